@@ -1,0 +1,1 @@
+// placeholder so the test binary links before its first test
