@@ -34,6 +34,19 @@ TEST (BundleIdentity, MissingBundleIsReportedNotLoaded)
     EXPECT_TRUE (error.isNotEmpty());
 }
 
+static std::string describe (const juce::AudioProcessor::BusesLayout& layout)
+{
+    juce::StringArray ins, outs;
+
+    for (const auto& set : layout.inputBuses)
+        ins.add (set.isDisabled() ? "off" : set.getDescription());
+
+    for (const auto& set : layout.outputBuses)
+        outs.add (set.isDisabled() ? "off" : set.getDescription());
+
+    return ("in " + ins.joinIntoString (" + ") + ", out " + outs.joinIntoString (" + ")).toStdString();
+}
+
 TEST (Buses, InputSideChainAndOutputAreStereo)
 {
     auto plugin = loadPlugin();
@@ -59,19 +72,6 @@ struct LayoutCase
 };
 
 static void PrintTo (const LayoutCase& c, std::ostream* os) { *os << c.label; }
-
-static std::string describe (const juce::AudioProcessor::BusesLayout& layout)
-{
-    juce::StringArray ins, outs;
-
-    for (const auto& set : layout.inputBuses)
-        ins.add (set.isDisabled() ? "off" : set.getDescription());
-
-    for (const auto& set : layout.outputBuses)
-        outs.add (set.isDisabled() ? "off" : set.getDescription());
-
-    return ("in " + ins.joinIntoString (" + ") + ", out " + outs.joinIntoString (" + ")).toStdString();
-}
 
 class Layouts : public ::testing::TestWithParam<LayoutCase> {};
 
