@@ -34,7 +34,9 @@ double sanitiseSample (double x)
 
 double flushTiny (double x)
 {
-    return std::abs (x) < tinyValue ? 0.0 : x;
+    // Written so that NaN flushes too: a filter stepped before its coefficients
+    // were set must not leave NaN in its memories.
+    return std::abs (x) >= tinyValue ? x : 0.0;
 }
 
 std::int32_t rmsWindowLength (double sampleRate)

@@ -293,3 +293,22 @@ TEST (Robustness, RatesBelowTwoAndAHalfHertzGetOneSlot)
         EXPECT_DOUBLE_EQ (engine.rmsSum, 0.04) << rate;
     }
 }
+
+TEST (Robustness, FramesBeforeTheFiltersAreSetDoNotPoisonTheDetector)
+{
+    Settings s;
+    s.peakRms = 0.0;
+    s.threshold = 0.5;
+    CompressorEngine engine;
+
+    const auto early = process (engine, s, 0.5, 0.5);
+    EXPECT_TRUE (std::isfinite (early.first) && std::isfinite (early.second));
+
+    enginetest::setFilters (engine, s);
+
+    for (int i = 0; i < 2000; ++i)
+        process (engine, s, 0.5, 0.5);
+
+    EXPECT_TRUE (stateIsFinite (engine));
+    EXPECT_LT (engine.envelopeDb[0][0], -10.0);
+}
