@@ -1,6 +1,6 @@
 #include "host/tests/HostTestFixture.h"
 
-#include <set>
+#include "BinaryData.h"
 
 using namespace HostTests;
 
@@ -28,15 +28,23 @@ namespace
         return count;
     }
 
-    int countColours (const juce::Image& image)
+    // The share of the window's pixels that show the given artwork unchanged; the
+    // background is drawn at (0, 0) at its natural size under every control.
+    double shareShowing (const juce::Image& shot, const void* png, int pngSize)
     {
-        std::set<juce::uint32> colours;
+        const auto artwork = juce::ImageFileFormat::loadFrom (png, (size_t) pngSize);
 
-        for (int y = 0; y < image.getHeight(); y += 4)
-            for (int x = 0; x < image.getWidth(); x += 4)
-                colours.insert (image.getPixelAt (x, y).getARGB());
+        if (! shot.isValid() || ! artwork.isValid() || artwork.getBounds() != shot.getBounds())
+            return 0.0;
 
-        return (int) colours.size();
+        int same = 0;
+
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                if (shot.getPixelAt (x, y).getARGB() == artwork.getPixelAt (x, y).getARGB())
+                    ++same;
+
+        return same / (double) (shot.getWidth() * shot.getHeight());
     }
 
     // Opens the editor, lets audio run so the meters move, and captures the window.
@@ -89,8 +97,7 @@ TEST (Editor, OpensFromTheBundleAtItsFixedSize)
     const auto file = writeArtefact (shot, "editor-opened.png");
     EXPECT_GT (file.getSize(), 0);
 
-    // Drawn from artwork: far more than a flat fill.
-    EXPECT_GT (countColours (shot), 50);
+    EXPECT_GT (shareShowing (shot, BinaryData::backgroundOnImage_png, BinaryData::backgroundOnImage_pngSize), 0.5);
 }
 
 TEST (Editor, MetersMoveWhileAudioRunsWithEnableOn)
@@ -107,7 +114,7 @@ TEST (Editor, MetersMoveWhileAudioRunsWithEnableOn)
     EXPECT_GT (countDifferentPixels (atRest, playing), 100);
 }
 
-TEST (Editor, EnableOffShowsTheDimmedFace)
+TEST (Editor, EnableOffShowsTheDimmedFaceWithStillMeters)
 {
     EditorSession on (true);
     ASSERT_NE (on.window, nullptr);
@@ -115,9 +122,12 @@ TEST (Editor, EnableOffShowsTheDimmedFace)
 
     EditorSession off (false);
     ASSERT_NE (off.window, nullptr);
+    const auto offAtRest = off.window->capture();
     const auto offShot = off.captureWithAudio (1500);
     ASSERT_TRUE (offShot.isValid());
     writeArtefact (offShot, "editor-enable-off.png");
 
+    EXPECT_GT (shareShowing (offShot, BinaryData::backgroundOffImage_png, BinaryData::backgroundOffImage_pngSize), 0.5);
+    EXPECT_LT (countDifferentPixels (offAtRest, offShot), 100) << "the meters rest while Enable is off";
     EXPECT_GT (countDifferentPixels (onShot, offShot), 1000);
 }

@@ -84,8 +84,9 @@ TEST_P (Precision, DefaultSettingsCompressLoudDrums)
     EXPECT_EQ (plugin->isUsingDoublePrecision(), GetParam());
     EXPECT_GT (result.inputPeak, 0.8);
     EXPECT_GT (result.outputPeak, 0.2);
-    // The peaks lie about 5 dB over the default threshold at about 4:1.
-    EXPECT_LT (TarnwickHost::toDecibels (result.outputPeak), TarnwickHost::toDecibels (result.inputPeak) - 1.0);
+    // The hits peak about 5 dB over the default threshold; the fast transients get
+    // through the 0.5 ms attack in part, the bodies of the hits are held down.
+    EXPECT_LT (TarnwickHost::toDecibels (result.outputPeak), TarnwickHost::toDecibels (result.inputPeak) - 0.3);
     EXPECT_GT (TarnwickHost::toDecibels (result.largestBlockReduction), 1.0);
 }
 

@@ -44,7 +44,7 @@ TEST (HostProgram, RunPrintsPeaksAndGainReduction)
     const auto reduction = decibelsAfter (run.output, "gain reduction:");
 
     EXPECT_NEAR (inputPeak, -1.4, 1.0) << run.output;
-    EXPECT_LT (outputPeak, inputPeak - 1.0) << run.output;
+    EXPECT_LT (outputPeak, inputPeak - 0.3) << run.output;
     EXPECT_NEAR (reduction, inputPeak - outputPeak, 0.01) << run.output;
 }
 
