@@ -202,3 +202,90 @@ TEST (Processing, ParametersFromTheHostReachTheSound)
 
     EXPECT_LT (strong.outputPeak, light.outputPeak * 0.7);
 }
+
+//==============================================================================
+namespace
+{
+    // Peaks of the main input and output while the main bus and the side-chain bus
+    // carry the drums at the given levels.
+    struct SideChainRun
+    {
+        double inputPeak = 0.0, outputPeak = 0.0;
+    };
+
+    SideChainRun runWithSideChain (juce::AudioPluginInstance& plugin, float mainLevel, float sideChainLevel)
+    {
+        plugin.prepareToPlay (sampleRate, blockSize);
+
+        TarnwickHost::DrumSignal main (sampleRate, mainLevel), sideChain (sampleRate, sideChainLevel);
+        juce::AudioBuffer<float> block (4, blockSize);
+        SideChainRun run;
+
+        for (int b = 0; b < twoSeconds; ++b)
+        {
+            block.clear();
+            main.render (block, 0, 2, blockSize);
+            sideChain.render (block, 2, 2, blockSize);
+
+            run.inputPeak = juce::jmax (run.inputPeak, (double) block.getMagnitude (0, 0, blockSize), (double) block.getMagnitude (1, 0, blockSize));
+            TarnwickHost::processBlock (plugin, block);
+            run.outputPeak = juce::jmax (run.outputPeak, (double) block.getMagnitude (0, 0, blockSize), (double) block.getMagnitude (1, 0, blockSize));
+        }
+
+        plugin.releaseResources();
+        return run;
+    }
+}
+
+TEST (Processing, SideChainBusDrivesTheDetectorWhenSwitchedOn)
+{
+    auto keyedByLoud = loadPlugin();
+    auto keyedBySilence = loadPlugin();
+    auto switchOff = loadPlugin();
+    ASSERT_NE (keyedByLoud, nullptr);
+    ASSERT_NE (keyedBySilence, nullptr);
+    ASSERT_NE (switchOff, nullptr);
+
+    // Threshold -25 dB at 20:1, so whatever the detector hears over it is held down hard.
+    for (auto* plugin : { keyedByLoud.get(), keyedBySilence.get(), switchOff.get() })
+    {
+        ASSERT_TRUE (TarnwickHost::setParameter (*plugin, "Threshold", 0.5f));
+        ASSERT_TRUE (TarnwickHost::setParameter (*plugin, "Ratio", 1.0f));
+        ASSERT_TRUE (TarnwickHost::setParameter (*plugin, "Side Chain", plugin == switchOff.get() ? 0.0f : 1.0f));
+    }
+
+    // Main drums about 30 dB down, keyed by loud drums: pushed down.
+    const auto keyed = runWithSideChain (*keyedByLoud, 0.03f, 1.0f);
+    EXPECT_LT (keyed.outputPeak, keyed.inputPeak * 0.5);
+
+    // Loud main with a silent key: nothing to react to.
+    const auto unkeyed = runWithSideChain (*keyedBySilence, 1.0f, 0.0f);
+    EXPECT_NEAR (unkeyed.outputPeak, unkeyed.inputPeak, unkeyed.inputPeak * 1.0e-3);
+
+    // With the switch off the key is ignored and the quiet main stays under the threshold.
+    const auto ignored = runWithSideChain (*switchOff, 0.03f, 1.0f);
+    EXPECT_NEAR (ignored.outputPeak, ignored.inputPeak, ignored.inputPeak * 1.0e-3);
+}
+
+TEST (Processing, FilterFrequenciesOutOfOrderAreSwappedByTheProcessor)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    ASSERT_TRUE (TarnwickHost::setParameter (*plugin, "HPF", 0.6f));
+    ASSERT_TRUE (TarnwickHost::setParameter (*plugin, "LPF", 0.4f));
+
+    TarnwickHost::RunOptions options;
+    options.seconds = 0.05;
+    TarnwickHost::runDrumSignal (*plugin, options);
+
+    // JUCE 7's host passes the plug-in's own parameter changes from the audio thread
+    // on to the edit controller only, so the swap is read from the saved settings.
+    TarnwickHost::BankChunk bank;
+    ASSERT_TRUE (TarnwickHost::readBankChunk (TarnwickHost::componentState (*plugin), bank));
+    const auto settings = juce::AudioProcessor::getXmlFromBinary (bank.chunk.getData(), (int) bank.chunk.getSize());
+    ASSERT_NE (settings, nullptr);
+
+    EXPECT_NEAR (settings->getDoubleAttribute ("dbHPF"), 0.4, 1.0e-6);
+    EXPECT_NEAR (settings->getDoubleAttribute ("dbLPF"), 0.6, 1.0e-6);
+}
