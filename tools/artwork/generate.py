@@ -117,8 +117,8 @@ TEXT_DIM = (160, 164, 170)
 ARC_GREY = (128, 132, 139)
 ORANGE_TOP = (255, 178, 74)
 ORANGE_BOTTOM = (244, 134, 28)
-ORANGE_DIM_TOP = (84, 56, 30)
-ORANGE_DIM_BOTTOM = (62, 40, 20)
+ORANGE_DIM_TOP = (70, 50, 32)
+ORANGE_DIM_BOTTOM = (52, 37, 24)
 LED_ORANGE = (255, 150, 40)
 INK = (34, 16, 4)
 
@@ -356,7 +356,7 @@ def caption_plate(cv, cx, cy, s, size=9.0, tracking=0.6):
     text(cv, cx, cy + 0.5, s, FONT_BOLD, size, rgba(TEXT), tracking=tracking)
 
 
-def knob_well(cv, x, y):
+def knob_well(cv, x, y, ends=None):
     cx, cy = x + KNOB_PIVOT, y + KNOB_PIVOT
     shape(cv, (cx - 33, cy - 31, cx + 33, cy + 35), (0, 0, 0, 190), ellipse=True, blur=2.5)
     shape(cv, (cx - 31.5, cy - 31.5, cx + 31.5, cy + 31.5), (14, 15, 16), ellipse=True)
@@ -364,8 +364,13 @@ def knob_well(cv, x, y):
     ring(cv, cx, cy, 38.5, 2.2, (0, 0, 0, 120), start=-135, end=135, blur=0.6)
     ring(cv, cx, cy, 38, 2.2, rgba(ARC_GREY), start=-135, end=135)
     for a in (-135, 0, 135):
-        r0, r1 = 41.5, 44.5
         s, c = math.sin(math.radians(a)), math.cos(math.radians(a))
+        if ends and a != 0:
+            # the knob's two extremes are named instead of marked
+            label = ends[0] if a < 0 else ends[1]
+            text(cv, cx + 46 * s, cy - 46 * c, label, FONT_BOLD, 8.5, rgba(TEXT_DIM))
+            continue
+        r0, r1 = 41.5, 44.5
         line(cv, cx + r0 * s, cy - r0 * c, cx + r1 * s, cy - r1 * c, 1.3, rgba(ARC_GREY))
 
 
@@ -413,8 +418,8 @@ def mode_face(caption, lit):
         shape(cv, (lx - 2.2, ly - 3, lx + 1.2, ly - 0.5), (255, 255, 255, 40), ellipse=True, blur=0.4)
         colour = rgba(TEXT)
         glow = None
-    size = 9.0 if text_width(caption, FONT_BOLD, 9.0, 0.4) < 68 else 8.2
-    text(cv, 57, h / 2 + 0.5, caption, FONT_BOLD, size, colour, tracking=0.4, glow=glow)
+    face_font = FONT_BOLD if text_width(caption, FONT_BOLD, 9.0, 0.4) < 64 else FONT_CONDENSED
+    text(cv, 58, h / 2 + 0.5, caption, face_font, 9.0, colour, tracking=0.4, glow=glow)
     return cv.result()
 
 
@@ -535,10 +540,8 @@ def background(lit):
     shape(cv, (0, 67, WIDTH, 68), (255, 255, 255, 26))
     shape(cv, (0, 67, WIDTH, 74), (0, 0, 0, 70), blur=2.0)
 
-    # logo area
-    shape(cv, (626, 4, 942, 51), (0, 0, 0, 80), radius=6)
-    shape(cv, (626, 51, 942, 52), (255, 255, 255, 16))
-    shape(cv, (627, 5, 941, 50), [(0.0, (10, 10, 11, 255)), (1.0, (20, 21, 23, 255))], radius=5)
+    # logo area: a soft dark pool behind the lettering
+    shape(cv, (700, 8, 936, 50), (0, 0, 0, 90), radius=20, blur=8)
 
     # sections
     recessed_panel(cv, (24, 106, 240, 480))
@@ -549,11 +552,8 @@ def background(lit):
 
     for caption, x, y, ends in KNOBS:
         cx, cy = x + KNOB_PIVOT, y + KNOB_PIVOT
-        knob_well(cv, x, y)
+        knob_well(cv, x, y, ends)
         caption_plate(cv, cx, y - 20, caption)
-        if ends:
-            for label, side in zip(ends, (-1, 1)):
-                text(cv, cx + side * 37, cy + 31, label, FONT_BOLD, 8.5, rgba(TEXT_DIM))
 
     for x, y, cells, sign, unit in READOUTS:
         readout_window(cv, x, y, cells, sign, unit, lit)
@@ -688,20 +688,30 @@ def digit_strip():
 def logo():
     w, h = LOGO_SIZE
     cv = Canvas(w, h)
-    right = 292
+    right = 290
     name = "Tarnwick"
-    size = 31
+    size = 30
     f = font(FONT_LOGO, size)
     tw = f.getlength(name) / SS
+    left = right - tw
     region = Region(0, 0, w, h)
     m = region.mask()
-    ImageDraw.Draw(m).text(region.p(right - tw, 27), name, font=f, fill=255, anchor="ls")
+    ImageDraw.Draw(m).text(region.p(left, 27), name, font=f, fill=255, anchor="ls")
     composite(cv, region, m, (0, 0, 0, 200), blur=1.0, shift=(0, 1))
     grad = vgrad(m.size, [(0.0, (255, 255, 255, 255)), (0.55, (236, 238, 242, 255)), (1.0, (176, 180, 188, 255))])
     composite(cv, region, m, grad)
-    # an orange rule and the maker's name under the lettering
-    line(cv, right - tw + 1, 33.5, right - 96, 33.5, 1.6, rgba(LED_ORANGE))
-    text(cv, right, 34, "QUORVEL-AUDIO", FONT_BOLD, 7.0, rgba(TEXT_DIM), anchor="rm", tracking=1.6, shadow=False)
+    # emblem: a compressor's transfer curve in an orange tile
+    ex1 = left - 9
+    ex0 = ex1 - 29
+    ey0, ey1 = 4, 33
+    shape(cv, (ex0, ey0 + 1, ex1, ey1 + 1), (0, 0, 0, 160), radius=6, blur=1.0)
+    shape(cv, (ex0, ey0, ex1, ey1), [(0.0, rgba(ORANGE_TOP)), (1.0, (226, 108, 16, 255))], radius=6)
+    shape(cv, (ex0 + 1, ey0 + 1, ex1 - 1, ey0 + 8), (255, 255, 255, 60), radius=5, blur=1.0)
+    knee = (ex0 + 15, ey0 + 12)
+    line(cv, ex0 + 6, ey1 - 6, knee[0], knee[1], 2.6, rgba(INK, 235))
+    line(cv, knee[0], knee[1], ex1 - 6, ey0 + 7, 2.6, rgba(INK, 235))
+    # maker's name under the lettering
+    text(cv, right, 36, "QUORVEL-AUDIO", FONT_BOLD, 7.0, rgba(TEXT_DIM), anchor="rm", tracking=1.9, shadow=False)
     return cv.result()
 
 
