@@ -94,5 +94,11 @@ private:
     void startWorkerThread();
     void checkForUpdate();
 
+    // Single-precision hosts: the block is converted into this buffer, which is sized
+    // in prepareToPlay so that the audio thread does not allocate.
+    juce::AudioBuffer<double> conversionBuffer;
+
+    friend struct TarnwickAudioProcessorTestAccess;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickAudioProcessor)
 };
