@@ -1,9 +1,13 @@
 // Runs every registered benchmark, then prints a summary: for each benchmark that
-// reports a "per_frame" counter (seconds per stereo frame), the nanoseconds per frame,
-// grouped by the name before the first '/', each with its ratio to the group's first.
+// reports a "per_frame" counter (seconds per stereo frame), the median nanoseconds per
+// frame over its repetitions, grouped by the name before the first '/', each with its
+// ratio to the group's first.
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -14,22 +18,26 @@ namespace
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
+    SummaryReporter()
+        : ConsoleReporter (isatty (STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
+    {
+    }
+
     void ReportRuns (const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
         {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+            // With --benchmark_report_aggregates_only only the aggregates arrive; adding
+            // the median to the repetitions' values leaves their median unchanged.
+            const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "median";
+
+            if (run.error_occurred || ! usable)
                 continue;
 
             const auto counter = run.counters.find ("per_frame");
 
-            if (counter == run.counters.end())
-                continue;
-
-            const auto name = run.benchmark_name();
-            auto& entry = findOrAdd (name);
-            entry.second.first += counter->second.value * 1.0e9;
-            entry.second.second += 1;
+            if (counter != run.counters.end())
+                samplesOf (run.run_name.str()).push_back (counter->second.value * 1.0e9);
         }
 
         ConsoleReporter::ReportRuns (runs);
@@ -40,13 +48,13 @@ public:
         if (results.empty())
             return;
 
-        std::printf ("\nNanoseconds per stereo frame (ratio to the first of each group):\n");
+        std::printf ("\nNanoseconds per stereo frame, median of the repetitions (ratio to the first of each group):\n");
         std::string group;
         double groupReference = 0.0;
 
-        for (const auto& [name, sumAndCount] : results)
+        for (const auto& [name, samples] : results)
         {
-            const double ns = sumAndCount.first / sumAndCount.second;
+            const double ns = median (samples);
             const auto thisGroup = name.substr (0, name.find ('/'));
 
             if (thisGroup != group || groupReference <= 0.0)
@@ -60,19 +68,24 @@ public:
     }
 
 private:
-    using Entry = std::pair<std::string, std::pair<double, int>>;
-
-    Entry& findOrAdd (const std::string& name)
+    std::vector<double>& samplesOf (const std::string& name)
     {
         for (auto& entry : results)
             if (entry.first == name)
-                return entry;
+                return entry.second;
 
-        results.push_back ({ name, { 0.0, 0 } });
-        return results.back();
+        results.push_back ({ name, {} });
+        return results.back().second;
     }
 
-    std::vector<Entry> results;   // in the order the benchmarks ran
+    static double median (std::vector<double> values)
+    {
+        std::sort (values.begin(), values.end());
+        const auto n = values.size();
+        return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+    }
+
+    std::vector<std::pair<std::string, std::vector<double>>> results;   // in the order the benchmarks ran
 };
 } // namespace
 

@@ -86,17 +86,33 @@ double levelDb (double magnitude)
 
 struct BiquadCoefficients
 {
-    double cosW, alpha;
+    double a0, a1, a2, b0, b1, b2;
 };
 
-BiquadCoefficients cookbookTerms (double sampleRate, double frequencyHz, double q)
+// Audio EQ Cookbook high- and low-pass, left unnormalised: the filter step divides by a0.
+BiquadCoefficients cookbookCoefficients (double sampleRate, double frequencyHz, double q, bool highPass)
 {
     double w = twoPi * frequencyHz / sampleRate;
 
     if (! (frequencyHz < 0.5 * sampleRate))
         w = twoPi * maxCutoffFraction;
 
-    return { std::cos (w), std::sin (w) / (2.0 * q) };
+    const double cosW = std::cos (w);
+    const double alpha = std::sin (w) / (2.0 * q);
+    const double b0 = highPass ? (1.0 + cosW) / 2.0 : (1.0 - cosW) / 2.0;
+    const double b1 = highPass ? -(1.0 + cosW) : 1.0 - cosW;
+
+    return { 1.0 + alpha, -2.0 * cosW, 1.0 - alpha, b0, b1, b0 };
+}
+
+void storeCoefficients (CompressorEngine& engine, int filter, const BiquadCoefficients& c)
+{
+    engine.a0[filter] = c.a0;
+    engine.a1[filter] = c.a1;
+    engine.a2[filter] = c.a2;
+    engine.b0[filter] = c.b0;
+    engine.b1[filter] = c.b1;
+    engine.b2[filter] = c.b2;
 }
 } // namespace
 
@@ -112,28 +128,12 @@ CompressorEngine::~CompressorEngine()
 
 void CompressorEngine::setHighPass (double sampleRate, double frequencyHz, double q)
 {
-    const auto t = cookbookTerms (sampleRate, frequencyHz, q);
-    constexpr int f = 0;
-
-    a0[f] = 1.0 + t.alpha;
-    a1[f] = -2.0 * t.cosW;
-    a2[f] = 1.0 - t.alpha;
-    b0[f] = (1.0 + t.cosW) / 2.0;
-    b1[f] = -(1.0 + t.cosW);
-    b2[f] = b0[f];
+    storeCoefficients (*this, 0, cookbookCoefficients (sampleRate, frequencyHz, q, true));
 }
 
 void CompressorEngine::setLowPass (double sampleRate, double frequencyHz, double q)
 {
-    const auto t = cookbookTerms (sampleRate, frequencyHz, q);
-    constexpr int f = 1;
-
-    a0[f] = 1.0 + t.alpha;
-    a1[f] = -2.0 * t.cosW;
-    a2[f] = 1.0 - t.alpha;
-    b0[f] = (1.0 - t.cosW) / 2.0;
-    b1[f] = 1.0 - t.cosW;
-    b2[f] = b0[f];
+    storeCoefficients (*this, 1, cookbookCoefficients (sampleRate, frequencyHz, q, false));
 }
 
 double CompressorEngine::processBiquad (double x, int filter, int channel)
