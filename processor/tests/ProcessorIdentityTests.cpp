@@ -251,3 +251,29 @@ TEST (ProcessorLifecycle, SeveralInstancesShareNothing)
     ParameterAssignment::assign (*a.ratioParam, 0.9f);
     EXPECT_FLOAT_EQ (b.ratioParam->get(), 0.178f);
 }
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Vst2Layout
+{
+    #include "Builds/vst2compat/pluginterfaces/vst2.x/vstfxstore.h"
+}
+
+// The VST3 wrapper keeps the state in a VST2 bank chunk so that projects saved with
+// the VST2 plug-in load; the header's layout must match that file format.
+TEST (ProcessorIdentity, Vst2BankHeaderLayout)
+{
+    using Vst2Layout::fxBank;
+
+    EXPECT_EQ (offsetof (fxBank, chunkMagic), 0u);
+    EXPECT_EQ (offsetof (fxBank, byteSize), 4u);
+    EXPECT_EQ (offsetof (fxBank, fxMagic), 8u);
+    EXPECT_EQ (offsetof (fxBank, version), 12u);
+    EXPECT_EQ (offsetof (fxBank, fxID), 16u);
+    EXPECT_EQ (offsetof (fxBank, fxVersion), 20u);
+    EXPECT_EQ (offsetof (fxBank, numPrograms), 24u);
+    EXPECT_EQ (offsetof (fxBank, content.data.size), 156u);
+    EXPECT_EQ (offsetof (fxBank, content.data.chunk), 160u);
+    EXPECT_GE (sizeof (fxBank), 160u);
+}
