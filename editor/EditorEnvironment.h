@@ -2,9 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The two places where the editor asks the operating system something: the display
-// language (typeface and dialog language) and opening a web page. Tests replace
-// them so that no test depends on the machine's locale or ever starts a browser.
+// The places where the editor asks the operating system something: the display
+// language (typeface and dialog language), the installed typefaces and opening a
+// web page. Tests replace the language and the browser so that no test depends on
+// the machine's locale or ever starts a browser.
 namespace EditorEnvironment
 {
     using DisplayLanguageSource = juce::String (*)();
@@ -16,4 +17,15 @@ namespace EditorEnvironment
     // Pass nullptr to go back to the system's own.
     void setDisplayLanguageSource (DisplayLanguageSource source);
     void setBrowserLauncher (BrowserLauncher launcher);
+
+    // The default sans-serif typeface for a display language: "Microsoft YaHei UI"
+    // for "zh…", "Meiryo UI" for "ja…" (case-sensitive prefixes), empty for any other
+    // language (keep the current default). Where that Windows typeface is missing,
+    // an installed one that has the script's glyphs stands in, so that the text does
+    // not turn into empty boxes.
+    juce::String defaultTypefaceForLanguage (const juce::String& displayLanguage);
+
+    // True when the typeface draws every character of the text with a glyph of its
+    // own rather than its missing-glyph box.
+    bool typefaceHasGlyphsFor (const juce::String& typefaceName, const juce::String& text);
 }
