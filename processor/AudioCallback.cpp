@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+// The meters are shared with the message thread without locks.
+static_assert (std::atomic<double>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
 namespace
 {
     // Upper edges of the segmented meters' steps; step 11 starts at the last one.
