@@ -149,6 +149,8 @@ TEST_F (EditorFixture, EveryChildSitsAtItsFixedBoundsWhateverTheEditorSize)
 
 TEST_F (EditorFixture, BadgeTakesClicksInTheLogoOverlapOnlyWhileVisible)
 {
+    editor->setVisible (true);
+
     for (auto point : { juce::Point<int> (930, 6), juce::Point<int> (937, 29), juce::Point<int> (933, 17) })
     {
         editor->notificationButton.setVisible (true);
