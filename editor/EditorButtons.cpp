@@ -1,8 +1,221 @@
 #include "editor/TarnwickAudioProcessorEditor.h"
 
-// Placeholder bodies: replaced by the editor's button handling and dialogs.
-void TarnwickAudioProcessorEditor::buttonClicked (juce::Button*) {}
-void TarnwickAudioProcessorEditor::showAboutWindow (const juce::String&, const juce::String&) {}
-void TarnwickAudioProcessorEditor::showUpdatePrompt (const juce::String&, const juce::String&, const juce::String&) {}
-void TarnwickAudioProcessorEditor::closeAboutWindow (int) {}
-void TarnwickAudioProcessorEditor::handleUpdatePromptResult (int) {}
+#include "editor/EditorEnvironment.h"
+#include "processor/MakerWebsite.h"
+#include "processor/ParameterAssignment.h"
+
+namespace
+{
+    using EditorPointer = juce::Component::SafePointer<TarnwickAudioProcessorEditor>;
+    using WindowPointer = juce::Component::SafePointer<juce::AlertWindow>;
+
+    juce::String utf8 (const char* text)
+    {
+        return juce::String (juce::CharPointer_UTF8 (text));
+    }
+
+    constexpr const char* productName = JucePlugin_Name;
+    constexpr const char* versionString = JucePlugin_VersionString;
+    constexpr const char* makerName = "QUORVEL-AUDIO";
+    constexpr const char* rightsNotice = "Copyright (c) 2026 QUORVEL-AUDIO. All rights reserved.";
+
+    // Only a lower-case "ja" prefix selects Japanese; everything else is English.
+    bool isJapanese (const juce::String& displayLanguage)
+    {
+        return displayLanguage.startsWith ("ja");
+    }
+
+    struct AboutTexts
+    {
+        juce::String title, message;
+    };
+
+    AboutTexts makeAboutTexts (const juce::String& displayLanguage)
+    {
+        const bool japanese = isJapanese (displayLanguage);
+
+        AboutTexts texts;
+        texts.title = japanese ? productName + utf8 ("について") : "About " + juce::String (productName);
+
+        const juce::String credits[] =
+        {
+            (japanese ? utf8 ("サウンドデザイン : ") : juce::String ("Sound design : ")) + makerName,
+            (japanese ? utf8 ("UIデザイン : ")       : juce::String ("UI Design : "))    + makerName,
+            (japanese ? utf8 ("開発 : ")             : juce::String ("Development : "))  + makerName,
+            (japanese ? utf8 ("販売 : ")             : juce::String ("Distribute : "))   + makerName,
+        };
+
+        texts.message << "Version:" << versionString << "\n" << "\n";
+
+        for (const auto& line : credits)
+            texts.message << line << "\n";
+
+        texts.message << "\n" << rightsNotice;
+        return texts;
+    }
+
+    void writeSwitch (juce::AudioParameterBool& parameter, bool state)
+    {
+        // Hosts get a gesture for every click, even when the state already matches.
+        parameter.beginChangeGesture();
+        ParameterAssignment::assign (parameter, state);
+        parameter.endChangeGesture();
+    }
+
+    void hideWindow (juce::AlertWindow* window, int result)
+    {
+        if (window != nullptr)
+        {
+            window->exitModalState (result);
+            window->setVisible (false);
+        }
+    }
+
+    void finishUpdatePrompt (TarnwickAudioProcessorEditor& editor, int result,
+                             const juce::String& aboutTitle, const juce::String& aboutMessage)
+    {
+        hideWindow (editor.updatePromptWindow.get(), result);
+
+        if (result == 1)
+            EditorEnvironment::openInBrowser (juce::URL (MakerWebsite::getHomePageAddress()));
+        else
+            editor.showAboutWindow (aboutTitle, aboutMessage);
+    }
+
+    // JUCE still runs a dialog's callback (with 0) when the dialog is deleted: with the
+    // editor closed, or when a newer dialog of the same kind replaced it. Either way
+    // the callback must leave the editor and the browser alone.
+    bool isCurrentDialog (const EditorPointer& editor, const WindowPointer& window,
+                          std::unique_ptr<juce::AlertWindow> TarnwickAudioProcessorEditor::* member)
+    {
+        return editor != nullptr && window != nullptr
+            && ((*editor).*member).get() == window.getComponent();
+    }
+
+    struct AboutWindowClosed
+    {
+        EditorPointer editor;
+        WindowPointer window;
+
+        void operator() (int result) const
+        {
+            if (isCurrentDialog (editor, window, &TarnwickAudioProcessorEditor::aboutWindow))
+                editor->closeAboutWindow (result);
+        }
+    };
+
+    struct UpdatePromptClosed
+    {
+        EditorPointer editor;
+        WindowPointer window;
+        juce::String aboutTitle, aboutMessage;
+
+        void operator() (int result) const
+        {
+            if (isCurrentDialog (editor, window, &TarnwickAudioProcessorEditor::updatePromptWindow))
+                finishUpdatePrompt (*editor, result, aboutTitle, aboutMessage);
+        }
+    };
+}
+
+void TarnwickAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    if (button == &aboutButton || button == &notificationButton)
+    {
+        const auto displayLanguage = EditorEnvironment::getDisplayLanguage();
+        const auto texts = makeAboutTexts (displayLanguage);
+
+        if (processorRef.updateAvailable.load())
+            showUpdatePrompt (displayLanguage, texts.title, texts.message);
+        else
+            showAboutWindow (texts.title, texts.message);
+
+        return;
+    }
+
+    if (button == &inputHoldResetButton)
+    {
+        processorRef.resetInputPeakHold();
+        return;
+    }
+
+    if (button == &outputHoldResetButton)
+    {
+        processorRef.resetOutputPeakHold();
+        return;
+    }
+
+    if (button == &gainReductionHoldResetButton)
+    {
+        processorRef.resetGainReductionHold();
+        return;
+    }
+
+    auto* parameter = getParameterForButton (button);
+
+    if (parameter == nullptr)
+        return;
+
+    if (button == enableButton)
+    {
+        writeSwitch (*parameter, enableButton->getToggleState());
+        return;
+    }
+
+    if (button == sideChainButton || button == msButton || button == autoReleaseButton || button == limitButton)
+    {
+        // Mode switches are locked while the plug-in is bypassed; the timer puts the
+        // flipped toggle back.
+        if (! enableButton->getToggleState())
+            return;
+
+        writeSwitch (*parameter, button->getToggleState());
+    }
+}
+
+void TarnwickAudioProcessorEditor::showAboutWindow (const juce::String& aboutTitle, const juce::String& aboutMessage)
+{
+    aboutWindow = std::make_unique<juce::AlertWindow> (aboutTitle, juce::String(),
+                                                       juce::MessageBoxIconType::NoIcon, nullptr);
+    aboutWindow->addButton ("  OK  ", 1, juce::KeyPress(), juce::KeyPress());
+    aboutWindow->setMessage (aboutMessage);
+    aboutWindow->enterModalState (true,
+                                  juce::ModalCallbackFunction::create (AboutWindowClosed { this, aboutWindow.get() }),
+                                  false);
+    aboutWindow->grabKeyboardFocus();
+}
+
+void TarnwickAudioProcessorEditor::showUpdatePrompt (const juce::String& displayLanguage,
+                                                     const juce::String& aboutTitle, const juce::String& aboutMessage)
+{
+    const bool japanese = isJapanese (displayLanguage);
+
+    const auto title = japanese ? utf8 ("新しいバージョンの") + productName + utf8 ("がリリースされています")
+                                : "New " + juce::String (productName) + " is released";
+    const auto message = japanese ? utf8 ("Webサイトから新しいバージョンを入手しますか？ ")
+                                  : juce::String ("Do you want to get the new version ? ");
+    const auto acceptText = japanese ? utf8 ("はい") : juce::String ("Yes, open the webpage");
+    const auto declineText = japanese ? utf8 ("いいえ") : juce::String ("No, check later");
+
+    updatePromptWindow = std::make_unique<juce::AlertWindow> (title, message,
+                                                              juce::MessageBoxIconType::WarningIcon, nullptr);
+    updatePromptWindow->addButton (acceptText, 1, juce::KeyPress(), juce::KeyPress());
+    updatePromptWindow->addButton (declineText, 2, juce::KeyPress(), juce::KeyPress());
+    updatePromptWindow->enterModalState (true,
+                                         juce::ModalCallbackFunction::create (
+                                             UpdatePromptClosed { this, updatePromptWindow.get(), aboutTitle, aboutMessage }),
+                                         false);
+    updatePromptWindow->grabKeyboardFocus();
+}
+
+void TarnwickAudioProcessorEditor::closeAboutWindow (int result)
+{
+    hideWindow (aboutWindow.get(), result);
+}
+
+void TarnwickAudioProcessorEditor::handleUpdatePromptResult (int result)
+{
+    // Called without a pending request: the About texts are those a click would build now.
+    const auto texts = makeAboutTexts (EditorEnvironment::getDisplayLanguage());
+    finishUpdatePrompt (*this, result, texts.title, texts.message);
+}
