@@ -323,6 +323,7 @@ TEST (EditorTypeface, FollowsTheDisplayLanguageWithAnInstalledStandIn)
     {
         SCOPED_TRACE (juce::String ("language \"") + c.language + "\"");
 
+        const ScopedOfflineUpdateCheck offline;
         TarnwickAudioProcessor processor;
         const ScopedDisplayLanguage language (c.language);
 
