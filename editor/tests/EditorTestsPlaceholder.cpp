@@ -1,1 +1,0 @@
-// placeholder so the test binary links before its first test
