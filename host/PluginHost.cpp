@@ -1,0 +1,420 @@
+#include "host/PluginHost.h"
+
+#include "host/WindowCapture.h"
+
+#include <cmath>
+
+namespace TarnwickHost
+{
+    juce::File builtBundle()
+    {
+        return juce::File (TARNWICK_BUILT_BUNDLE);
+    }
+
+    bool describeBundle (const juce::File& bundle, juce::PluginDescription& description, juce::String& error)
+    {
+        if (! bundle.exists())
+        {
+            error = "no plug-in bundle at " + bundle.getFullPathName();
+            return false;
+        }
+
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, bundle.getFullPathName());
+
+        if (types.isEmpty())
+        {
+            error = "no VST3 plug-in found in " + bundle.getFullPathName();
+            return false;
+        }
+
+        description = *types.getFirst();
+        return true;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle, double sampleRate,
+                                                           int blockSize, juce::String& error)
+    {
+        juce::PluginDescription description;
+
+        if (! describeBundle (bundle, description, error))
+            return {};
+
+        juce::AudioPluginFormatManager formats;
+        formats.addFormat (new juce::VST3PluginFormat());
+        auto plugin = formats.createPluginInstance (description, sampleRate, blockSize, error);
+
+        if (plugin == nullptr && error.isEmpty())
+            error = "the plug-in could not be instantiated";
+
+        return plugin;
+    }
+
+    //==============================================================================
+    juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& mainIn,
+                                                  const juce::AudioChannelSet& mainOut,
+                                                  const juce::AudioChannelSet& sideChain)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (mainIn);
+        layout.inputBuses.add (sideChain);
+        layout.outputBuses.add (mainOut);
+        return layout;
+    }
+
+    bool applyLayout (juce::AudioPluginInstance& plugin, const juce::AudioProcessor::BusesLayout& layout)
+    {
+        return plugin.setBusesLayout (layout) && plugin.getBusesLayout() == layout;
+    }
+
+    //==============================================================================
+    DrumSignal::DrumSignal (double sampleRate, float level)
+        : rate (sampleRate), gain (level)
+    {
+    }
+
+    void DrumSignal::nextFrame (float& left, float& right)
+    {
+        // 120 bpm: kick on beats 1 and 3, snare on 2 and 4, closed hi-hat on every eighth.
+        const auto beatLength = (juce::int64) std::lround (rate * 0.5);
+        const auto eighthLength = beatLength / 2;
+        const auto beat = (position / beatLength) % 4;
+        const auto sinceBeat = (double) (position % beatLength) / rate;
+        const auto sinceEighth = (double) (position % eighthLength) / rate;
+        ++position;
+
+        const auto white = noise.nextFloat() * 2.0f - 1.0f;
+        double kick = 0.0, snare = 0.0;
+
+        if (beat == 0 || beat == 2)
+        {
+            // Pitch falls from about 150 Hz to 50 Hz.
+            const auto phase = juce::MathConstants<double>::twoPi
+                             * (50.0 * sinceBeat + 100.0 * 0.03 * (1.0 - std::exp (-sinceBeat / 0.03)));
+            kick = 0.72 * std::sin (phase) * std::exp (-sinceBeat / 0.15);
+        }
+        else
+        {
+            snare = (0.45 * white + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 190.0 * sinceBeat))
+                  * std::exp (-sinceBeat / 0.07);
+        }
+
+        const auto hat = 0.18 * white * std::exp (-sinceEighth / 0.015);
+
+        left = (float) (gain * (kick + snare + 0.6 * hat));
+        right = (float) (gain * (kick + 0.9 * snare + hat));
+    }
+
+    template <typename Sample>
+    void DrumSignal::render (juce::AudioBuffer<Sample>& buffer, int firstChannel, int numChannels, int numSamples)
+    {
+        jassert (numSamples <= buffer.getNumSamples());
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float left = 0.0f, right = 0.0f;
+            nextFrame (left, right);
+
+            if (numChannels == 1)
+            {
+                buffer.setSample (firstChannel, i, (Sample) (0.5f * (left + right)));
+            }
+            else if (numChannels >= 2)
+            {
+                buffer.setSample (firstChannel, i, (Sample) left);
+                buffer.setSample (firstChannel + 1, i, (Sample) right);
+            }
+        }
+    }
+
+    template void DrumSignal::render<float> (juce::AudioBuffer<float>&, int, int, int);
+    template void DrumSignal::render<double> (juce::AudioBuffer<double>&, int, int, int);
+
+    //==============================================================================
+    template <typename Sample>
+    void processBlock (juce::AudioPluginInstance& plugin, juce::AudioBuffer<Sample>& buffer)
+    {
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+    }
+
+    template void processBlock<float> (juce::AudioPluginInstance&, juce::AudioBuffer<float>&);
+    template void processBlock<double> (juce::AudioPluginInstance&, juce::AudioBuffer<double>&);
+
+    double toDecibels (double linear)
+    {
+        return linear > 0.0 ? 20.0 * std::log10 (linear) : -std::numeric_limits<double>::infinity();
+    }
+
+    template <typename Sample>
+    static double peakOf (const juce::AudioBuffer<Sample>& buffer, int numChannels, int numSamples)
+    {
+        double peak = 0.0;
+
+        for (int ch = 0; ch < juce::jmin (numChannels, buffer.getNumChannels()); ++ch)
+            peak = juce::jmax (peak, (double) buffer.getMagnitude (ch, 0, numSamples));
+
+        return peak;
+    }
+
+    template <typename Sample>
+    static RunResult runWith (juce::AudioPluginInstance& plugin, const RunOptions& options)
+    {
+        const auto mainIn = plugin.getMainBusNumInputChannels();
+        const auto mainOut = plugin.getMainBusNumOutputChannels();
+        const auto channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+
+        juce::AudioBuffer<Sample> buffer (juce::jmax (1, channels), options.blockSize);
+        DrumSignal signal (options.sampleRate);
+        RunResult result;
+
+        auto remaining = (juce::int64) std::llround (options.seconds * options.sampleRate);
+
+        while (remaining > 0)
+        {
+            const auto n = (int) juce::jmin ((juce::int64) options.blockSize, remaining);
+            remaining -= n;
+
+            buffer.setSize (buffer.getNumChannels(), n, false, false, true);
+            buffer.clear();
+            signal.render (buffer, 0, mainIn, n);
+
+            const auto inPeak = peakOf (buffer, mainIn, n);
+            processBlock (plugin, buffer);
+            const auto outPeak = peakOf (buffer, mainOut, n);
+
+            result.inputPeak = juce::jmax (result.inputPeak, inPeak);
+            result.outputPeak = juce::jmax (result.outputPeak, outPeak);
+
+            // Quiet blocks say nothing about the compressor.
+            if (inPeak > 0.001 && outPeak > 0.0)
+                result.largestBlockReduction = juce::jmax (result.largestBlockReduction, inPeak / outPeak);
+
+            ++result.blocks;
+        }
+
+        return result;
+    }
+
+    RunResult runDrumSignal (juce::AudioPluginInstance& plugin, const RunOptions& options)
+    {
+        const auto precision = options.doublePrecision ? juce::AudioProcessor::doublePrecision
+                                                       : juce::AudioProcessor::singlePrecision;
+        plugin.setProcessingPrecision (precision);
+        plugin.prepareToPlay (options.sampleRate, options.blockSize);
+
+        const auto result = plugin.isUsingDoublePrecision() ? runWith<double> (plugin, options)
+                                                            : runWith<float> (plugin, options);
+        plugin.releaseResources();
+        return result;
+    }
+
+    //==============================================================================
+    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (1024) == name)
+                return parameter;
+
+        return nullptr;
+    }
+
+    bool setParameter (juce::AudioPluginInstance& plugin, const juce::String& name, float normalisedValue)
+    {
+        auto* parameter = findParameter (plugin, name);
+
+        if (parameter == nullptr)
+            return false;
+
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (normalisedValue);
+        parameter->endChangeGesture();
+        return true;
+    }
+
+    //==============================================================================
+    juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock hostState;
+        plugin.getStateInformation (hostState);
+
+        juce::MemoryBlock result;
+
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (auto* component = xml->getChildByName ("IComponent"))
+                if (! result.fromBase64Encoding (component->getAllSubText()))
+                    result.reset();
+
+        return result;
+    }
+
+    bool readBankChunk (const juce::MemoryBlock& componentState, BankChunk& result)
+    {
+        juce::MemoryInputStream in (componentState, false);
+        const auto total = (juce::int64) componentState.getSize();
+
+        const auto readTag = [&in]
+        {
+            return (juce::uint32) in.readIntBigEndian();
+        };
+
+        if (total < 16 || readTag() != (juce::uint32) juce::ByteOrder::bigEndianInt ("VstW"))
+            return false;
+
+        const auto headerSize = in.readIntBigEndian();
+
+        if (headerSize < 8 || 8 + (juce::int64) headerSize + 160 > total)
+            return false;
+
+        in.setPosition (8 + headerSize);
+        const auto bankStart = in.getPosition();
+
+        if (readTag() != (juce::uint32) juce::ByteOrder::bigEndianInt ("CcnK"))
+            return false;
+
+        const auto byteSize = in.readIntBigEndian();
+
+        if (readTag() != (juce::uint32) juce::ByteOrder::bigEndianInt ("FBCh"))
+            return false;
+
+        in.readIntBigEndian(); // bank format version
+        result.fxID = (juce::uint32) in.readIntBigEndian();
+        result.fxVersion = (juce::uint32) in.readIntBigEndian();
+
+        in.setPosition (bankStart + 156);
+        const auto chunkSize = in.readIntBigEndian();
+
+        if (chunkSize < 0 || byteSize != 152 + chunkSize || bankStart + 160 + chunkSize > total)
+            return false;
+
+        result.chunk.setSize ((size_t) chunkSize);
+        in.read (result.chunk.getData(), chunkSize);
+        return true;
+    }
+
+    //==============================================================================
+    // The top-level window: it follows the editor's size as the plug-in sets it.
+    class EditorHolder : public juce::Component
+    {
+    public:
+        void childBoundsChanged (juce::Component* child) override
+        {
+            if (child != nullptr)
+                setSize (child->getWidth(), child->getHeight());
+        }
+    };
+
+    EditorWindow::EditorWindow (juce::AudioPluginInstance& plugin)
+    {
+        editor = plugin.createEditorIfNeeded();
+
+        if (editor == nullptr)
+            return;
+
+        auto holder = std::make_unique<EditorHolder>();
+        holder->setOpaque (true);
+        holder->setSize (editor->getWidth(), editor->getHeight());
+        holder->addAndMakeVisible (editor);
+        holder->setTopLeftPosition (40, 40);
+        holder->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        holder->setVisible (true);
+        holder->toFront (false);
+        content = std::move (holder);
+    }
+
+    EditorWindow::~EditorWindow()
+    {
+        // The host deletes the editor before the window, and both before the plug-in.
+        delete editor;
+        content.reset();
+    }
+
+    juce::Rectangle<int> EditorWindow::getEditorBounds() const
+    {
+        return editor != nullptr ? editor->getBounds() : juce::Rectangle<int>();
+    }
+
+    juce::Image EditorWindow::capture() const
+    {
+        if (content == nullptr)
+            return {};
+
+        auto* peer = content->getPeer();
+
+        if (peer == nullptr)
+            return {};
+
+        const auto width = content->getWidth();
+        const auto height = content->getHeight();
+        std::vector<std::uint32_t> pixels;
+
+        if (! readWindowPixels ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), width, height, pixels))
+            return {};
+
+        juce::Image image (juce::Image::RGB, width, height, false);
+        juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                bitmap.setPixelColour (x, y, juce::Colour (pixels[(size_t) y * (size_t) width + (size_t) x]));
+
+        return image;
+    }
+
+    //==============================================================================
+    AudioThread::AudioThread (juce::AudioPluginInstance& p, double sampleRate, int samplesPerBlock)
+        : juce::Thread ("Tarnwick host audio"), plugin (p), rate (sampleRate), blockSize (samplesPerBlock)
+    {
+        plugin.setProcessingPrecision (juce::AudioProcessor::singlePrecision);
+        plugin.prepareToPlay (rate, blockSize);
+        startThread (juce::Thread::Priority::high);
+    }
+
+    AudioThread::~AudioThread()
+    {
+        stopThread (5000);
+        plugin.releaseResources();
+    }
+
+    void AudioThread::run()
+    {
+        const auto mainIn = plugin.getMainBusNumInputChannels();
+        const auto channels = juce::jmax (1, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        DrumSignal signal (rate);
+
+        const auto blockMs = 1000.0 * blockSize / rate;
+        auto due = juce::Time::getMillisecondCounterHiRes();
+
+        while (! threadShouldExit())
+        {
+            buffer.clear();
+            signal.render (buffer, 0, mainIn, blockSize);
+            processBlock (plugin, buffer);
+
+            due += blockMs;
+            const auto wait = due - juce::Time::getMillisecondCounterHiRes();
+
+            if (wait > 0)
+                Thread::wait ((int) wait);
+        }
+    }
+
+    //==============================================================================
+    void pumpMessages (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    bool writePng (const juce::Image& image, const juce::File& file)
+    {
+        if (! image.isValid() || ! file.getParentDirectory().createDirectory())
+            return false;
+
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+
+        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+}
