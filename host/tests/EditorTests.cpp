@@ -1,7 +1,5 @@
 #include "host/tests/HostTestFixture.h"
 
-#include "BinaryData.h"
-
 using namespace HostTests;
 
 namespace
@@ -26,25 +24,6 @@ namespace
                     ++count;
 
         return count;
-    }
-
-    // The share of the window's pixels that show the given artwork unchanged; the
-    // background is drawn at (0, 0) at its natural size under every control.
-    double shareShowing (const juce::Image& shot, const void* png, int pngSize)
-    {
-        const auto artwork = juce::ImageFileFormat::loadFrom (png, (size_t) pngSize);
-
-        if (! shot.isValid() || ! artwork.isValid() || artwork.getBounds() != shot.getBounds())
-            return 0.0;
-
-        int same = 0;
-
-        for (int y = 0; y < shot.getHeight(); ++y)
-            for (int x = 0; x < shot.getWidth(); ++x)
-                if (shot.getPixelAt (x, y).getARGB() == artwork.getPixelAt (x, y).getARGB())
-                    ++same;
-
-        return same / (double) (shot.getWidth() * shot.getHeight());
     }
 
     // Opens the editor, lets audio run so the meters move, and captures the window.
@@ -97,7 +76,7 @@ TEST (Editor, OpensFromTheBundleAtItsFixedSize)
     const auto file = writeArtefact (shot, "editor-opened.png");
     EXPECT_GT (file.getSize(), 0);
 
-    EXPECT_GT (shareShowing (shot, BinaryData::backgroundOnImage_png, BinaryData::backgroundOnImage_pngSize), 0.5);
+    expectBackground (shot, true);
 }
 
 TEST (Editor, MetersMoveWhileAudioRunsWithEnableOn)
@@ -127,7 +106,7 @@ TEST (Editor, EnableOffShowsTheDimmedFaceWithStillMeters)
     ASSERT_TRUE (offShot.isValid());
     writeArtefact (offShot, "editor-enable-off.png");
 
-    EXPECT_GT (shareShowing (offShot, BinaryData::backgroundOffImage_png, BinaryData::backgroundOffImage_pngSize), 0.5);
+    expectBackground (offShot, false);
     EXPECT_LT (countDifferentPixels (offAtRest, offShot), 100) << "the meters rest while Enable is off";
     EXPECT_GT (countDifferentPixels (onShot, offShot), 1000);
 }

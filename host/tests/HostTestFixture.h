@@ -4,6 +4,8 @@
 
 #include "host/PluginHost.h"
 
+#include "BinaryData.h"
+
 // Every test drives the built Tarnwick.vst3 from disk, as a VST3 host does.
 namespace HostTests
 {
@@ -23,6 +25,36 @@ namespace HostTests
     {
         const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("TARNWICK_TEST_ARTEFACTS", {});
         return juce::File (fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String (TARNWICK_DEFAULT_ARTEFACTS));
+    }
+
+    // The share of the window's pixels that show the given artwork unchanged; the
+    // background is drawn at (0, 0) at its natural size under every control.
+    inline double shareShowing (const juce::Image& shot, const void* png, int pngSize)
+    {
+        const auto artwork = juce::ImageFileFormat::loadFrom (png, (size_t) pngSize);
+
+        if (! shot.isValid() || ! artwork.isValid() || artwork.getBounds() != shot.getBounds())
+            return 0.0;
+
+        int same = 0;
+
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                if (shot.getPixelAt (x, y).getARGB() == artwork.getPixelAt (x, y).getARGB())
+                    ++same;
+
+        return same / (double) (shot.getWidth() * shot.getHeight());
+    }
+
+    // Most of the window is the background for the Enable state, and it is closer to
+    // that one than to the other.
+    inline void expectBackground (const juce::Image& shot, bool enabled)
+    {
+        const auto onShare = shareShowing (shot, BinaryData::backgroundOnImage_png, BinaryData::backgroundOnImage_pngSize);
+        const auto offShare = shareShowing (shot, BinaryData::backgroundOffImage_png, BinaryData::backgroundOffImage_pngSize);
+
+        EXPECT_GT (enabled ? onShare : offShare, 0.8);
+        EXPECT_GT (enabled ? onShare : offShare, enabled ? offShare : onShare);
     }
 
     struct ParameterRow

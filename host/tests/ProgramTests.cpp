@@ -61,6 +61,7 @@ TEST (HostProgram, ScreenshotWritesTheEditorAsPng)
     ASSERT_TRUE (image.isValid()) << run.output;
     EXPECT_EQ (image.getWidth(), 960);
     EXPECT_EQ (image.getHeight(), 512);
+    expectBackground (image, false);
 }
 
 TEST (HostProgram, RefusesAMissingBundle)
