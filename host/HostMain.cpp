@@ -113,6 +113,12 @@ namespace
 
         const auto seconds = juce::jlimit (0.1, 60.0, optionValue (args, "--seconds", "1.5").getDoubleValue());
 
+        if (! TarnwickHost::canShowWindows())
+        {
+            std::fprintf (stderr, "no X display to open the editor on (run under xvfb-run)\n");
+            return 1;
+        }
+
         juce::String error;
         auto plugin = TarnwickHost::loadBundle (bundle, 48000.0, 512, error);
 

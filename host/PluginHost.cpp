@@ -305,8 +305,16 @@ namespace TarnwickHost
         }
     };
 
+    bool canShowWindows()
+    {
+        return canReachDisplay();
+    }
+
     EditorWindow::EditorWindow (juce::AudioPluginInstance& plugin)
     {
+        if (! canShowWindows())
+            return;
+
         editor = plugin.createEditorIfNeeded();
 
         if (editor == nullptr)

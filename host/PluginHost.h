@@ -103,7 +103,8 @@ namespace TarnwickHost
     bool readBankChunk (const juce::MemoryBlock& componentState, BankChunk& result);
 
     //==============================================================================
-    // The plug-in's editor in a desktop window, as a host shows it.
+    // The plug-in's editor in a desktop window, as a host shows it. Without an X
+    // display there is no window: isOpen() is false.
     class EditorWindow
     {
     public:
@@ -141,6 +142,8 @@ namespace TarnwickHost
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioThread)
     };
+
+    bool canShowWindows();
 
     // Pumps the message loop for the given time.
     void pumpMessages (int milliseconds);

@@ -28,6 +28,17 @@ namespace TarnwickHost
         return (std::uint32_t) ((value * 255ul + maximum / 2) / maximum);
     }
 
+    bool canReachDisplay()
+    {
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return false;
+
+        XCloseDisplay (display);
+        return true;
+    }
+
     bool readWindowPixels (unsigned long window, int width, int height, std::vector<std::uint32_t>& argb)
     {
         if (window == 0 || width <= 0 || height <= 0)
