@@ -54,8 +54,8 @@ namespace TarnwickHost
     //==============================================================================
     struct RunResult
     {
-        double inputPeak = 0.0;           // linear, main input
-        double outputPeak = 0.0;          // linear, main output
+        double inputPeak = 0.0;             // linear, main input
+        double outputPeak = 0.0;            // linear, main output
         double largestBlockReduction = 1.0; // largest per-block ratio of input peak to output peak
         int blocks = 0;
     };
@@ -68,8 +68,9 @@ namespace TarnwickHost
         bool doublePrecision = false;
     };
 
-    // Prepares the plug-in with its current layout and precision, feeds it the drum
-    // pattern on its main input (side chain silent) and measures input and output.
+    // Prepares the plug-in with its current layout in the chosen precision, feeds it
+    // the drum pattern on its main input (side chain silent), measures input and
+    // output, and releases it again.
     RunResult runDrumSignal (juce::AudioPluginInstance& plugin, const RunOptions& options);
 
     // Processes one block in place in the plug-in's current precision.
