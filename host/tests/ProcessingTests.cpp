@@ -111,6 +111,59 @@ TEST_P (Precision, EnableOffPassesAudioBitExactly)
 INSTANTIATE_TEST_SUITE_P (Host, Precision, ::testing::Values (false, true),
                           [] (const ::testing::TestParamInfo<bool>& p) { return p.param ? "Double" : "Single"; });
 
+class SampleRates : public ::testing::TestWithParam<double> {};
+
+TEST_P (SampleRates, DefaultSettingsCompressLoudDrums)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    TarnwickHost::RunOptions options;
+    options.sampleRate = GetParam();
+    const auto result = TarnwickHost::runDrumSignal (*plugin, options);
+
+    EXPECT_GT (result.outputPeak, 0.2);
+    EXPECT_LT (TarnwickHost::toDecibels (result.outputPeak), TarnwickHost::toDecibels (result.inputPeak) - 0.3);
+    EXPECT_GT (TarnwickHost::toDecibels (result.largestBlockReduction), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Host, SampleRates, ::testing::Values (44100.0, 96000.0, 192000.0),
+                          [] (const ::testing::TestParamInfo<double>& p) { return std::to_string ((int) p.param) + "Hz"; });
+
+TEST (Processing, HowTheHostSlicesBlocksDoesNotChangeTheSound)
+{
+    auto regular = loadPlugin();
+    auto sliced = loadPlugin();
+    ASSERT_NE (regular, nullptr);
+    ASSERT_NE (sliced, nullptr);
+
+    const auto reference = recordPrepared<float> (*regular, twoSeconds);
+    const auto total = reference.output.getNumSamples();
+
+    sliced->prepareToPlay (sampleRate, blockSize);
+    TarnwickHost::DrumSignal signal (sampleRate);
+    juce::AudioBuffer<float> output (2, total);
+    const int sizes[] = { 1, 7, 64, 333, blockSize, 100, 2 };
+    size_t next = 0;
+
+    for (int position = 0; position < total;)
+    {
+        const auto n = juce::jmin (sizes[next++ % std::size (sizes)], total - position);
+        juce::AudioBuffer<float> block (4, n);
+        block.clear();
+        signal.render (block, 0, 2, n);
+        TarnwickHost::processBlock (*sliced, block);
+
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, position, block, ch, 0, n);
+
+        position += n;
+    }
+
+    sliced->releaseResources();
+    EXPECT_TRUE (bitIdentical (output, reference.output));
+}
+
 TEST (Processing, SinglePrecisionGivesTheDoubleResultRounded)
 {
     // The processor works in double precision either way, so a single-precision
