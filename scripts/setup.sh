@@ -15,8 +15,9 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # GUI tests run under a virtual X server
     xvfb xauth
-    # fonts: Latin, and CJK for the Japanese and Chinese dialogs
-    fonts-dejavu-core fonts-wqy-microhei
+    # fonts: Latin, and CJK for the Japanese and Chinese dialogs (JUCE 7 on Linux
+    # loads only .ttf/.otf files, so the single-file Droid fallback is the one it uses)
+    fonts-dejavu-core fonts-wqy-microhei fonts-droid-fallback
 )
 
 missing=()

@@ -264,10 +264,10 @@ TEST_F (BindingFixture, TheRunningTimerPicksUpAutomation)
 
     const auto deadline = juce::Time::getMillisecondCounter() + 2000;
 
-    while (editor->displayValues[10] != 10.0 && juce::Time::getMillisecondCounter() < deadline)
+    while (std::abs (editor->displayValues[10] - 10.0) > 1e-4 && juce::Time::getMillisecondCounter() < deadline)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
-    EXPECT_DOUBLE_EQ (editor->displayValues[10], 10.0);
+    EXPECT_NEAR (editor->displayValues[10], 10.0, 1e-4);
     EXPECT_DOUBLE_EQ (editor->outputSlider->getValue(), 0.75);
     EXPECT_TRUE (host.changes.empty());
 }

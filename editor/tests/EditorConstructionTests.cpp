@@ -149,6 +149,8 @@ TEST_F (EditorFixture, EveryChildSitsAtItsFixedBoundsWhateverTheEditorSize)
 
 TEST_F (EditorFixture, BadgeTakesClicksInTheLogoOverlapOnlyWhileVisible)
 {
+    editor->setVisible (true);
+
     for (auto point : { juce::Point<int> (930, 6), juce::Point<int> (937, 29), juce::Point<int> (933, 17) })
     {
         editor->notificationButton.setVisible (true);
@@ -321,6 +323,7 @@ TEST (EditorTypeface, FollowsTheDisplayLanguageWithAnInstalledStandIn)
     {
         SCOPED_TRACE (juce::String ("language \"") + c.language + "\"");
 
+        const ScopedOfflineUpdateCheck offline;
         TarnwickAudioProcessor processor;
         const ScopedDisplayLanguage language (c.language);
 

@@ -8,6 +8,8 @@
 
 #include "editor/EditorEnvironment.h"
 #include "editor/TarnwickAudioProcessorEditor.h"
+#include "editor/tests/EditorUnderTest.h"
+#include "processor/MakerWebsite.h"
 #include "processor/TarnwickAudioProcessor.h"
 
 // Shared helpers for the editor's tests: a processor with its editor under a fixed
@@ -84,6 +86,14 @@ namespace EditorTestSupport
         target.mouseUp (mouseEvent (target, end, start, {}, 1, true));
     }
 
+    // Processors made while this lives check for updates at a port where nothing
+    // listens, so no test reaches the network.
+    struct ScopedOfflineUpdateCheck
+    {
+        ScopedOfflineUpdateCheck()   { MakerWebsite::setAddressForTesting (EditorTests::refusingServerAddress); }
+        ~ScopedOfflineUpdateCheck()  { MakerWebsite::setAddressForTesting ({}); }
+    };
+
     // The display language seen by the editor while this object lives; afterwards the
     // system's own again, and the process-wide default typeface back to JUCE's.
     class ScopedDisplayLanguage
@@ -118,6 +128,10 @@ class EditorFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Let the refused update check settle, so that tests own updateAvailable.
+        if (processor.updateThread.joinable())
+            processor.updateThread.join();
+
         editor = openEditor();
         ASSERT_NE (editor, nullptr);
     }
@@ -134,6 +148,7 @@ protected:
     }
 
     EditorTestSupport::ScopedDisplayLanguage language { "en-US" };
+    EditorTestSupport::ScopedOfflineUpdateCheck offline;
     TarnwickAudioProcessor processor;
     std::unique_ptr<TarnwickAudioProcessorEditor> editor;
 };
