@@ -54,6 +54,16 @@ namespace
         return texts;
     }
 
+    // Focus goes to the window itself rather than to its first button, so Return only
+    // answers a dialog with a single button (AlertWindow's own rule) and cannot pick
+    // "Yes" in the update prompt by accident.
+    void showModal (juce::AlertWindow& window, juce::ModalComponentManager::Callback* callback)
+    {
+        window.setWantsKeyboardFocus (true);
+        window.enterModalState (true, callback, false);
+        window.grabKeyboardFocus();
+    }
+
     void writeSwitch (juce::AudioParameterBool& parameter, bool state)
     {
         // Hosts get a gesture for every click, even when the state already matches.
@@ -179,10 +189,7 @@ void TarnwickAudioProcessorEditor::showAboutWindow (const juce::String& aboutTit
                                                        juce::MessageBoxIconType::NoIcon, nullptr);
     aboutWindow->addButton ("  OK  ", 1, juce::KeyPress(), juce::KeyPress());
     aboutWindow->setMessage (aboutMessage);
-    aboutWindow->enterModalState (true,
-                                  juce::ModalCallbackFunction::create (AboutWindowClosed { this, aboutWindow.get() }),
-                                  false);
-    aboutWindow->grabKeyboardFocus();
+    showModal (*aboutWindow, juce::ModalCallbackFunction::create (AboutWindowClosed { this, aboutWindow.get() }));
 }
 
 void TarnwickAudioProcessorEditor::showUpdatePrompt (const juce::String& displayLanguage,
@@ -201,11 +208,8 @@ void TarnwickAudioProcessorEditor::showUpdatePrompt (const juce::String& display
                                                               juce::MessageBoxIconType::WarningIcon, nullptr);
     updatePromptWindow->addButton (acceptText, 1, juce::KeyPress(), juce::KeyPress());
     updatePromptWindow->addButton (declineText, 2, juce::KeyPress(), juce::KeyPress());
-    updatePromptWindow->enterModalState (true,
-                                         juce::ModalCallbackFunction::create (
-                                             UpdatePromptClosed { this, updatePromptWindow.get(), aboutTitle, aboutMessage }),
-                                         false);
-    updatePromptWindow->grabKeyboardFocus();
+    showModal (*updatePromptWindow, juce::ModalCallbackFunction::create (
+                                        UpdatePromptClosed { this, updatePromptWindow.get(), aboutTitle, aboutMessage }));
 }
 
 void TarnwickAudioProcessorEditor::closeAboutWindow (int result)

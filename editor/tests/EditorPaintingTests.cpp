@@ -377,6 +377,8 @@ namespace
         std::vector<int> xs;
     };
 
+    void PrintTo (const ReadoutCase& c, std::ostream* os)  { *os << c.name; }
+
     class NumericReadoutTest : public EditorPaintingTest,
                                public ::testing::WithParamInterface<ReadoutCase> {};
 
@@ -466,6 +468,8 @@ namespace
         { "OutputRight",   &TarnwickAudioProcessor::outputLedStepR,       3, 3, 800, false },
         { "GainReduction", &TarnwickAudioProcessor::gainReductionLedStep, 4, 4, 871, true  },
     };
+
+    void PrintTo (const BarSetup& b, std::ostream* os)  { *os << b.name; }
 
     class MeterBarTest : public EditorPaintingTest,
                          public ::testing::WithParamInterface<BarSetup>

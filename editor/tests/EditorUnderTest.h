@@ -16,6 +16,7 @@ namespace EditorTests
     struct EditorUnderTest
     {
         explicit EditorUnderTest (const juce::String& makerAddress = refusingServerAddress)
+            : previousMakerAddress (MakerWebsite::getAddress())
         {
             MakerWebsite::setAddressForTesting (makerAddress);
             processor = std::make_unique<TarnwickAudioProcessor>();
@@ -27,9 +28,10 @@ namespace EditorTests
         {
             editor.reset();
             processor.reset();
-            MakerWebsite::setAddressForTesting ({});
+            MakerWebsite::setAddressForTesting (previousMakerAddress);
         }
 
+        const juce::String previousMakerAddress;
         std::unique_ptr<TarnwickAudioProcessor> processor;
         std::unique_ptr<TarnwickAudioProcessorEditor> editor;
     };
