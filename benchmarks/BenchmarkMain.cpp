@@ -1,7 +1,10 @@
 // Runs every registered benchmark, then prints a summary: for each benchmark that
 // reports a "per_frame" counter (seconds per stereo frame), the median nanoseconds per
 // frame over its repetitions, grouped by the name before the first '/', each with its
-// ratio to the group's first.
+// ratio to the group's first and the share of one core it takes to keep up with
+// 48 kHz in real time.
+#include "benchmarks/FrameCounters.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
@@ -48,7 +51,8 @@ public:
         if (results.empty())
             return;
 
-        std::printf ("\nNanoseconds per stereo frame, median of the repetitions (ratio to the first of each group):\n");
+        std::printf ("\nNanoseconds per stereo frame, median of the repetitions"
+                     " (ratio to the first of each group; share of one core in real time):\n");
         std::string group;
         double groupReference = 0.0;
 
@@ -63,7 +67,8 @@ public:
                 groupReference = ns;
             }
 
-            std::printf ("  %-48s %10.2f ns   x%.3f\n", name.c_str(), ns, ns / groupReference);
+            const double coreShare = ns * 1.0e-9 * FrameCounters::sampleRate * 100.0;
+            std::printf ("  %-48s %10.2f ns   x%.3f   %6.2f %% of a core\n", name.c_str(), ns, ns / groupReference, coreShare);
         }
     }
 

@@ -5,6 +5,8 @@
 #include "CompressorEngine.h"
 #include "demo/DrumLoop.h"
 
+#include "benchmarks/FrameCounters.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -12,7 +14,7 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double sampleRate = FrameCounters::sampleRate;
 constexpr int blockSize = 512;
 
 // The plug-in's default parameter values.
@@ -24,15 +26,6 @@ const drumloop::StereoSignal& drumLoop()
 {
     static const auto signal = drumloop::make (sampleRate, 1.0);
     return signal;
-}
-
-void setFrameCounters (benchmark::State& state, size_t framesPerIteration)
-{
-    const auto frames = (double) framesPerIteration;
-    state.SetItemsProcessed ((int64_t) state.iterations() * (int64_t) framesPerIteration);
-    // Seconds per stereo frame; BenchmarkMain's summary reads this counter.
-    state.counters["per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsIterationInvariantRate
-                                                                  | benchmark::Counter::kInvert);
 }
 
 void tarnwickEngine (benchmark::State& state)
@@ -65,7 +58,7 @@ void tarnwickEngine (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    setFrameCounters (state, numFrames);
+    FrameCounters::set (state, numFrames);
 }
 
 void juceCompressor (benchmark::State& state)
@@ -99,7 +92,7 @@ void juceCompressor (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    setFrameCounters (state, numFrames);
+    FrameCounters::set (state, numFrames);
 }
 } // namespace
 

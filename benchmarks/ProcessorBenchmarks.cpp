@@ -1,7 +1,7 @@
 // The whole processor as a single-precision host drives it: stereo main bus plus the
 // stereo side-chain bus, 48 kHz, blocks of 512 frames, default parameters. Besides
-// nanoseconds per frame each case reports core_pct, the percentage of one core that
-// one instance needs to keep up in real time (the library prints it with an "s").
+// nanoseconds per frame the summary shows the share of one core that one instance
+// needs to keep up in real time.
 //
 // The last case measures 30 s of silence right after a loud, hard-compressed passage:
 // the envelopes decay through tiny values there, which must cost no more per frame
@@ -10,11 +10,13 @@
 #include "processor/MakerWebsite.h"
 #include "processor/TarnwickAudioProcessor.h"
 
+#include "benchmarks/FrameCounters.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double sampleRate = FrameCounters::sampleRate;
 constexpr int blockSize = 512;
 constexpr double loudGain = 4.0;   // +12 dB: the default threshold (-6 dB) compresses hard
 
@@ -22,18 +24,6 @@ const drumloop::StereoSignal& drumLoop()
 {
     static const auto signal = drumloop::make (sampleRate, 2.0);
     return signal;
-}
-
-void setFrameCounters (benchmark::State& state, size_t framesPerIteration)
-{
-    const auto frames = (double) framesPerIteration;
-    state.SetItemsProcessed ((int64_t) state.iterations() * (int64_t) framesPerIteration);
-    // Seconds per stereo frame; BenchmarkMain's summary reads this counter.
-    state.counters["per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsIterationInvariantRate
-                                                                  | benchmark::Counter::kInvert);
-    // Percent of one core: processing time per second of audio, times 100.
-    state.counters["core_pct"] = benchmark::Counter (frames / sampleRate / 100.0, benchmark::Counter::kIsIterationInvariantRate
-                                                                                    | benchmark::Counter::kInvert);
 }
 
 template <typename Sample>
@@ -91,7 +81,7 @@ void playDrumLoop (benchmark::State& state, double gain)
     for (auto _ : state)
         bench.play (numFrames, gain);
 
-    setFrameCounters (state, numFrames);
+    FrameCounters::set (state, numFrames);
     state.counters["gr_hold_db"] = bench.processor->gainReductionHoldDb.load();
 }
 
@@ -114,7 +104,7 @@ void floatSilenceAfterLoud (benchmark::State& state)
         bench.play (silentFrames, 0.0);
     }
 
-    setFrameCounters (state, silentFrames);
+    FrameCounters::set (state, silentFrames);
     state.counters["gr_hold_db"] = bench.processor->gainReductionHoldDb.load();
 }
 } // namespace
