@@ -301,6 +301,25 @@ TEST_F (PreparedProcessor, SilentBlockShowsNoGainReductionAndKeepsItsHold)
     EXPECT_EQ (p.gainReductionHoldDb.load(), holdDb);
 }
 
+// The output knob is make-up gain, not compression: the peak ratio takes it out again.
+TEST_F (PreparedProcessor, OutputGainIsNotShownAsGainReduction)
+{
+    ParameterAssignment::assign (*p.thresholdParam, 1.0f);   // 0 dB: nothing is compressed
+
+    for (auto output : { 0.0f, 1.0f })   // -20 dB and +20 dB
+    {
+        ParameterAssignment::assign (*p.outputParam, output);
+        p.resetGainReductionHold();
+
+        auto b = block (0.1);
+        process (b);
+
+        EXPECT_EQ (p.gainReductionLedStep.load(), 0) << output;
+        EXPECT_NEAR (p.gainReductionHold.load(), 1.0, 1e-12) << output;
+        EXPECT_NEAR (p.gainReductionHoldDb.load(), 0.0, 1e-10) << output;
+    }
+}
+
 TEST_F (PreparedProcessor, OutputFlushedToZeroShowsFullGainReduction)
 {
     // +20 dB in, -20 dB out: 5e-9 in shows as 5e-8, and 5e-9 out is flushed to 0.
