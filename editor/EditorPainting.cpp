@@ -2,9 +2,9 @@
 
 #include "BinaryData.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -167,21 +167,21 @@ void TarnwickAudioProcessorEditor::drawNumericReadout (juce::Graphics& g, int x,
     const auto strip = fetchImage (BinaryData::digitStrip_png, BinaryData::digitStrip_pngSize);
     const int cellWidth = strip.getWidth();
 
-    // snprintf keeps one byte for its terminator, so a limit of cells + 1 cuts the
-    // text to its first `cells` characters; the buffer is large enough either way.
-    char text[10] = {};
-    const auto limit = (size_t) juce::jlimit (0, (int) sizeof (text) - 1, cells) + 1;
+    // to_chars ignores the C locale: a host that sets one with a decimal comma must
+    // not make the point glyph vanish. Room for the longest double in fixed notation.
+    char formatted[std::numeric_limits<double>::max_exponent10 + 8] = {};
     const double magnitude = std::abs (value);
 
-    // Cutting is intended.
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wformat-truncation")
-    if (asInteger)
-        std::snprintf (text, limit, "%d", (int) juce::jmin (magnitude, (double) std::numeric_limits<int>::max()));
-    else
-        std::snprintf (text, limit, "%.1f", magnitude);
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    const auto result = asInteger
+        ? std::to_chars (formatted, formatted + sizeof (formatted),
+                         (int) juce::jmin (magnitude, (double) std::numeric_limits<int>::max()))
+        : std::to_chars (formatted, formatted + sizeof (formatted), magnitude, std::chars_format::fixed, 1);
 
-    const int length = (int) std::strlen (text);
+    // The text is cut to its first `cells` characters.
+    char text[10] = {};
+    const int length = juce::jmin (juce::jlimit (0, (int) sizeof (text) - 1, cells), (int) (result.ptr - formatted));
+    std::copy (formatted, formatted + length, text);
+
     int glyphX = x + cellWidth * (cells - length);
 
     if (withSign)

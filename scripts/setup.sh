@@ -13,6 +13,8 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # locale sources: a test builds a decimal-comma locale to check the readouts
+    locales
     # GUI tests run under a virtual X server
     xvfb xauth
     # fonts: Latin, and CJK for the Japanese and Chinese dialogs (JUCE 7 on Linux

@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -382,9 +386,8 @@ namespace
     class NumericReadoutTest : public EditorPaintingTest,
                                public ::testing::WithParamInterface<ReadoutCase> {};
 
-    TEST_P (NumericReadoutTest, DrawsRightAlignedGlyphs)
+    std::vector<Glyph> drawReadout (const ReadoutCase& c)
     {
-        const auto& c = GetParam();
         juce::Image image (juce::Image::ARGB, 960, 512, true);
 
         {
@@ -392,10 +395,17 @@ namespace
             TarnwickAudioProcessorEditor::drawNumericReadout (g, c.x, c.y, c.asInteger, c.cells, c.value, c.withSign);
         }
 
-        EXPECT_EQ (findGlyphs (image), expectedGlyphs (c.characters, c.xs, c.y));
+        return findGlyphs (image);
     }
 
-    INSTANTIATE_TEST_SUITE_P (Readouts, NumericReadoutTest, ::testing::Values (
+    TEST_P (NumericReadoutTest, DrawsRightAlignedGlyphs)
+    {
+        const auto& c = GetParam();
+        EXPECT_EQ (drawReadout (c), expectedGlyphs (c.characters, c.xs, c.y));
+    }
+
+    const ReadoutCase readoutCases[] =
+    {
         ReadoutCase { "ThresholdMinus50",   298, 229, false, 4, -50.0,   true,  "-50.0", { 298, 308, 320, 332, 338 } },
         ReadoutCase { "ThresholdZero",      298, 229, false, 4, 0.0,     true,  "0.0",   { 320, 332, 338 } },
         ReadoutCase { "JustBelowZero",      298, 229, false, 4, -0.04,   true,  "-0.0",  { 298, 320, 332, 338 } },
@@ -406,11 +416,78 @@ namespace
         ReadoutCase { "RatioHalf",          405, 229, false, 4, 0.5,     false, "0.5",   { 417, 429, 435 } },
         ReadoutCase { "CutToFourCells",     507, 229, false, 4, 123.4,   false, "123.",  { 507, 519, 531, 543 } },
         ReadoutCase { "IntegerCutToCells",   63, 405, true,  3, 12345.0, false, "123",   { 63, 75, 87 } },
+        ReadoutCase { "HugeValueCutToCells", 507, 229, false, 4, 1e300,  false, "1000",  { 507, 519, 531, 543 } },
         ReadoutCase { "JustAboveFloor",     655, 280, false, 4, -99.89,  true,  "-99.9", { 655, 665, 677, 689, 695 } },
         ReadoutCase { "FloorIsBlank",       655, 280, false, 4, -99.9,   true,  "",      {} },
         ReadoutCase { "BelowFloorIsBlank",  655, 280, false, 4, -250.0,  true,  "",      {} },
-        ReadoutCase { "NotANumberIsBlank",  655, 280, true,  4, std::nan (""), true, "", {} }),
+        ReadoutCase { "NotANumberIsBlank",  655, 280, true,  4, std::nan (""), true, "", {} },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (Readouts, NumericReadoutTest, ::testing::ValuesIn (readoutCases),
         [] (const ::testing::TestParamInfo<ReadoutCase>& caseInfo) { return std::string (caseInfo.param.name); });
+
+    // The C locale of a host that takes it from the user's environment, with a decimal
+    // comma; compiled from the system's locale sources into a temporary folder.
+    class ScopedCommaLocale
+    {
+    public:
+        ScopedCommaLocale()
+        {
+            const auto* numeric = std::setlocale (LC_NUMERIC, nullptr);
+            previousNumeric = numeric != nullptr ? numeric : "C";
+
+            if (const auto* path = std::getenv ("LOCPATH"))
+                previousLocPath = path;
+
+            folder.createDirectory();
+            juce::ChildProcess localedef;
+
+            if (localedef.start (juce::StringArray { "localedef", "-i", "de_DE", "-f", "UTF-8",
+                                                     folder.getChildFile ("de_DE.UTF-8").getFullPathName() })
+                && localedef.waitForProcessToFinish (60000) && localedef.getExitCode() == 0)
+            {
+                ::setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
+                active = std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+            }
+        }
+
+        ~ScopedCommaLocale()
+        {
+            std::setlocale (LC_NUMERIC, previousNumeric.c_str());
+
+            if (previousLocPath.has_value())
+                ::setenv ("LOCPATH", previousLocPath->c_str(), 1);
+            else
+                ::unsetenv ("LOCPATH");
+
+            folder.deleteRecursively();
+        }
+
+        bool isActive() const  { return active; }
+
+    private:
+        std::string previousNumeric;
+        std::optional<std::string> previousLocPath;
+        juce::File folder { juce::File::createTempFile ("locales") };
+        bool active = false;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedCommaLocale)
+    };
+
+    TEST_F (EditorPaintingTest, ReadoutsShowTheSameGlyphsUnderADecimalCommaLocale)
+    {
+        ScopedCommaLocale commaLocale;
+
+        if (! commaLocale.isActive())
+            GTEST_SKIP() << "no locale with a decimal comma could be built here";
+
+        char probe[8] = {};
+        std::snprintf (probe, sizeof (probe), "%.1f", 3.5);
+        ASSERT_STREQ (probe, "3,5");
+
+        for (const auto& c : readoutCases)
+            EXPECT_EQ (drawReadout (c), expectedGlyphs (c.characters, c.xs, c.y)) << c.name;
+    }
 
     TEST (DigitGlyph, CopiesItsCellOfTheDigitStripUnscaled)
     {
