@@ -191,3 +191,61 @@ TEST (SavedState, MissingAttributesKeepTheCurrentValues)
     EXPECT_FLOAT_EQ (p.kneeParam->get(), 0.3f);
     EXPECT_EQ (host.changes.size(), 1u);
 }
+
+TEST (SavedState, SavingALoadedStateGivesTheSameBytes)
+{
+    TarnwickAudioProcessor source;
+    ParameterAssignment::assign (*source.thresholdParam, 0.313f);
+    ParameterAssignment::assign (*source.sideChainParam, true);
+
+    juce::MemoryBlock first, second;
+    source.getStateInformation (first);
+
+    TarnwickAudioProcessor restored;
+    restored.setStateInformation (first.getData(), (int) first.getSize());
+    restored.getStateInformation (second);
+
+    EXPECT_EQ (first, second);
+}
+
+// Damaged or foreign data from a host must never crash the plug-in or leave a
+// parameter outside its range: random bytes, and the real blob with bytes flipped.
+TEST (SavedState, DamagedDataNeverLeavesAParameterOutOfRange)
+{
+    juce::Random random (20261214);
+    TarnwickAudioProcessor p;
+
+    juce::MemoryBlock valid;
+    p.getStateInformation (valid);
+
+    for (int round = 0; round < 2000; ++round)
+    {
+        juce::MemoryBlock data;
+
+        if (round % 2 == 0)
+        {
+            data.setSize ((size_t) random.nextInt (600));
+            random.fillBitsRandomly (data.getData(), data.getSize());
+
+            // Half of the random blocks get the right magic number, so they reach the parser.
+            if (data.getSize() >= 4 && round % 4 == 0)
+                std::memcpy (data.getData(), "\x56\x43\x32\x21", 4);
+        }
+        else
+        {
+            data = valid;
+            auto* bytes = static_cast<char*> (data.getData());
+
+            for (int flips = 1 + random.nextInt (8); --flips >= 0;)
+                bytes[random.nextInt ((int) data.getSize())] = (char) random.nextInt (256);
+        }
+
+        p.setStateInformation (data.getData(), (int) data.getSize());
+
+        for (auto* parameter : p.getParameters())
+        {
+            const auto value = parameter->getValue();
+            ASSERT_TRUE (value >= 0.0f && value <= 1.0f) << "round " << round << ", " << parameter->getName (100);
+        }
+    }
+}
