@@ -81,17 +81,6 @@ namespace
         }
     }
 
-    void finishUpdatePrompt (TarnwickAudioProcessorEditor& editor, int result,
-                             const juce::String& aboutTitle, const juce::String& aboutMessage)
-    {
-        hideWindow (editor.updatePromptWindow.get(), result);
-
-        if (result == 1)
-            EditorEnvironment::openInBrowser (juce::URL (MakerWebsite::getHomePageAddress()));
-        else
-            editor.showAboutWindow (aboutTitle, aboutMessage);
-    }
-
     // JUCE still runs a dialog's callback (with 0) when the dialog is deleted: with the
     // editor closed, or when a newer dialog of the same kind replaced it. Either way
     // the callback must leave the editor and the browser alone.
@@ -123,7 +112,7 @@ namespace
         void operator() (int result) const
         {
             if (isCurrentDialog (editor, window, &TarnwickAudioProcessorEditor::updatePromptWindow))
-                finishUpdatePrompt (*editor, result, aboutTitle, aboutMessage);
+                editor->handleUpdatePromptResult (result, aboutTitle, aboutMessage);
         }
     };
 }
@@ -217,9 +206,14 @@ void TarnwickAudioProcessorEditor::closeAboutWindow (int result)
     hideWindow (aboutWindow.get(), result);
 }
 
-void TarnwickAudioProcessorEditor::handleUpdatePromptResult (int result)
+// The About texts are those of the click that opened the prompt.
+void TarnwickAudioProcessorEditor::handleUpdatePromptResult (int result, const juce::String& aboutTitle,
+                                                             const juce::String& aboutMessage)
 {
-    // Called without a pending request: the About texts are those a click would build now.
-    const auto texts = makeAboutTexts (EditorEnvironment::getDisplayLanguage());
-    finishUpdatePrompt (*this, result, texts.title, texts.message);
+    hideWindow (updatePromptWindow.get(), result);
+
+    if (result == 1)
+        EditorEnvironment::openInBrowser (juce::URL (MakerWebsite::getHomePageAddress()));
+    else
+        showAboutWindow (aboutTitle, aboutMessage);
 }

@@ -46,7 +46,7 @@ public:
     void showUpdatePrompt (const juce::String& displayLanguage,
                            const juce::String& aboutTitle, const juce::String& aboutMessage);
     void closeAboutWindow (int result);
-    void handleUpdatePromptResult (int result);
+    void handleUpdatePromptResult (int result, const juce::String& aboutTitle, const juce::String& aboutMessage);
 
     static constexpr int numReadouts = 15;
     static constexpr int numMeters = 5;
