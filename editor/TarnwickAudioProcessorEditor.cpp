@@ -11,10 +11,13 @@ namespace
 
     enum class Skew { none, factor, fromMidPoint };
 
+    using SourceMember = juce::AudioParameterFloat* TarnwickAudioProcessor::*;
+
     struct KnobSetup
     {
         const char* parameterId;
         SliderMember member;
+        SourceMember source;        // the parameter the timer shows on the knob
         int dragDistance;           // pixels for the whole range
         double doubleClickValue;    // the parameter's default
         Skew skew;
@@ -22,29 +25,23 @@ namespace
     };
 
     using Editor = TarnwickAudioProcessorEditor;
+    using Processor = TarnwickAudioProcessor;
 
+    // One row per knob, in member order.
     const KnobSetup knobSetupTable[] =
     {
-        { "dbHPF",       &Editor::hpfSlider,       200, 0.0,    Skew::fromMidPoint, 0.1  },
-        { "dbLPF",       &Editor::lpfSlider,       200, 1.0,    Skew::fromMidPoint, 0.2  },
-        { "dbCH_link",   &Editor::chLinkSlider,    200, 0.7,    Skew::none,         0.0  },
-        { "dbPeakRMS",   &Editor::peakRmsSlider,   200, 0.205,  Skew::none,         0.0  },
-        { "dbThreshold", &Editor::thresholdSlider, 300, 0.879,  Skew::none,         0.0  },
-        { "dbRatio",     &Editor::ratioSlider,     200, 0.178,  Skew::factor,       0.5  },
-        { "dbKnee",      &Editor::kneeSlider,      200, 0.0659, Skew::fromMidPoint, 0.2  },
-        { "dbAttack",    &Editor::attackSlider,    300, 0.01,   Skew::factor,       0.5  },
-        { "dbRelease",   &Editor::releaseSlider,   300, 0.067,  Skew::fromMidPoint, 0.15 },
-        { "dbInput",     &Editor::inputSlider,     200, 0.5,    Skew::none,         0.0  },
-        { "dbOutput",    &Editor::outputSlider,    200, 0.5,    Skew::none,         0.0  },
-        { "dbDryWet",    &Editor::dryWetSlider,    200, 1.0,    Skew::none,         0.0  },
-    };
-
-    // Knob members in member order, for the callbacks and the timer.
-    const SliderMember knobMembers[] =
-    {
-        &Editor::hpfSlider, &Editor::lpfSlider, &Editor::chLinkSlider, &Editor::peakRmsSlider,
-        &Editor::thresholdSlider, &Editor::ratioSlider, &Editor::kneeSlider, &Editor::attackSlider,
-        &Editor::releaseSlider, &Editor::inputSlider, &Editor::outputSlider, &Editor::dryWetSlider,
+        { "dbHPF",       &Editor::hpfSlider,        &Processor::hpfParam,        200, 0.0,    Skew::fromMidPoint, 0.1  },
+        { "dbLPF",       &Editor::lpfSlider,        &Processor::lpfParam,        200, 1.0,    Skew::fromMidPoint, 0.2  },
+        { "dbCH_link",   &Editor::chLinkSlider,     &Processor::chLinkParam,     200, 0.7,    Skew::none,         0.0  },
+        { "dbPeakRMS",   &Editor::peakRmsSlider,    &Processor::peakRmsParam,    200, 0.205,  Skew::none,         0.0  },
+        { "dbThreshold", &Editor::thresholdSlider,  &Processor::thresholdParam,  300, 0.879,  Skew::none,         0.0  },
+        { "dbRatio",     &Editor::ratioSlider,      &Processor::ratioParam,      200, 0.178,  Skew::factor,       0.5  },
+        { "dbKnee",      &Editor::kneeSlider,       &Processor::kneeParam,       200, 0.0659, Skew::fromMidPoint, 0.2  },
+        { "dbAttack",    &Editor::attackSlider,     &Processor::attackParam,     300, 0.01,   Skew::factor,       0.5  },
+        { "dbRelease",   &Editor::releaseSlider,    &Processor::releaseParam,    300, 0.067,  Skew::fromMidPoint, 0.15 },
+        { "dbInput",     &Editor::inputSlider,      &Processor::inputParam,      200, 0.5,    Skew::none,         0.0  },
+        { "dbOutput",    &Editor::outputSlider,     &Processor::outputParam,     200, 0.5,    Skew::none,         0.0  },
+        { "dbDryWet",    &Editor::dryWetSlider,     &Processor::dryWetParam,     200, 1.0,    Skew::none,         0.0  },
     };
 
     const ToggleMember switchMembers[] =
@@ -56,6 +53,16 @@ namespace
     juce::Image logoImage()
     {
         return juce::ImageCache::getFromMemory (BinaryData::logoImage_png, BinaryData::logoImage_pngSize);
+    }
+
+    // The logo in all three states, unscaled, with no overlay.
+    void setLogoImages (juce::ImageButton& button, const juce::Image& logo)
+    {
+        const auto transparent = juce::Colour (0x00000000);
+        button.setImages (false, false, false,
+                          logo, 1.0f, transparent,
+                          logo, 1.0f, transparent,
+                          logo, 1.0f, transparent, 0.0f);
     }
 
     bool isOn (const juce::AudioParameterBool* parameter)
@@ -160,16 +167,12 @@ TarnwickAudioProcessorEditor::TarnwickAudioProcessorEditor (TarnwickAudioProcess
     }
 
     const auto logo = logoImage();
-    const auto transparent = juce::Colour (0x00000000);
 
     addAndMakeVisible (aboutButton);
     aboutButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     aboutButton.setToggleState (true, juce::dontSendNotification);
     aboutButton.addListener (this);
-    aboutButton.setImages (false, false, false,
-                           logo, 1.0f, transparent,
-                           logo, 1.0f, transparent,
-                           logo, 1.0f, transparent, 0.0f);
+    setLogoImages (aboutButton, logo);
     aboutButton.setWantsKeyboardFocus (false);
 
     for (auto* holdReset : { &inputHoldResetButton, &outputHoldResetButton, &gainReductionHoldResetButton })
@@ -189,10 +192,7 @@ TarnwickAudioProcessorEditor::TarnwickAudioProcessorEditor (TarnwickAudioProcess
     notificationButton.setVisible (false);
     // The badge's look-and-feel ignores the image, but an ImageButton only paints
     // while it holds one.
-    notificationButton.setImages (false, false, false,
-                                  logo, 1.0f, transparent,
-                                  logo, 1.0f, transparent,
-                                  logo, 1.0f, transparent, 0.0f);
+    setLogoImages (notificationButton, logo);
 
     setSize (960, 512);
 
@@ -216,8 +216,8 @@ TarnwickAudioProcessorEditor::~TarnwickAudioProcessorEditor()
                           &gainReductionHoldResetButton, &notificationButton })
         button->setLookAndFeel (nullptr);
 
-    for (auto member : knobMembers)
-        if (auto* knob = this->*member)
+    for (const auto& row : knobSetupTable)
+        if (auto* knob = this->*row.member)
             knob->setLookAndFeel (nullptr);
 
     for (auto member : switchMembers)
@@ -226,10 +226,10 @@ TarnwickAudioProcessorEditor::~TarnwickAudioProcessorEditor()
         this->*member = nullptr;
     }
 
-    for (auto member : knobMembers)
+    for (const auto& row : knobSetupTable)
     {
-        delete (this->*member);
-        this->*member = nullptr;
+        delete (this->*row.member);
+        this->*row.member = nullptr;
     }
 }
 
@@ -297,9 +297,9 @@ void TarnwickAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
     if (parameter == nullptr)
         return;
 
-    for (auto member : knobMembers)
+    for (const auto& row : knobSetupTable)
     {
-        if (this->*member == slider)
+        if (this->*row.member == slider)
         {
             // Only a real change reaches the host.
             ParameterAssignment::assign (*parameter, (float) slider->getValue());
@@ -315,27 +315,17 @@ void TarnwickAudioProcessorEditor::timerCallback()
 
     setToggle (enableButton, enabled);
 
-    for (auto member : knobMembers)
-        if (auto* knob = this->*member)
-            if (auto* knobLookAndFeel = dynamic_cast<CustomLookAndFeel*> (&knob->getLookAndFeel()))
-                knobLookAndFeel->enabled = enabled;
+    // All twelve knobs share this look-and-feel: one flag lights or dims every pointer.
+    rotaryLookAndFeel->enabled = enabled;
 
     setToggle (sideChainButton, isOn (p.sideChainParam));
     setToggle (msButton, isOn (p.msParam));
     setToggle (autoReleaseButton, isOn (p.autoReleaseParam));
     setToggle (limitButton, isOn (p.limitParam));
 
-    juce::AudioParameterFloat* const knobSources[] =
-    {
-        p.hpfParam, p.lpfParam, p.chLinkParam, p.peakRmsParam, p.thresholdParam, p.ratioParam,
-        p.kneeParam, p.attackParam, p.releaseParam, p.inputParam, p.outputParam, p.dryWetParam,
-    };
-
-    static_assert (std::size (knobSources) == std::size (knobMembers), "one source per knob");
-
-    for (size_t i = 0; i < std::size (knobMembers); ++i)
-        if (auto* knob = this->*knobMembers[i]; knob != nullptr && knobSources[i] != nullptr)
-            knob->setValue ((double) knobSources[i]->get(), juce::dontSendNotification);
+    for (const auto& row : knobSetupTable)
+        if (auto* knob = this->*row.member; knob != nullptr && p.*row.source != nullptr)
+            knob->setValue ((double) (p.*row.source)->get(), juce::dontSendNotification);
 
     displayValues[0] = valueOf (p.hpfParam) * 20000.0;
     displayValues[1] = valueOf (p.lpfParam) * 20000.0;
