@@ -21,11 +21,6 @@ constexpr double maxSampleMagnitude = 1.0e100;
 // instead, where the filter keeps a safe distance from the unit circle.
 constexpr double maxCutoffFraction = 0.499;
 
-double gainFromNormalised (double p)
-{
-    return std::pow (10.0, (40.0 * p - 20.0) / 20.0);
-}
-
 double sanitiseSample (double x)
 {
     // Also catches NaN and infinities.
@@ -115,6 +110,11 @@ void storeCoefficients (CompressorEngine& engine, int filter, const BiquadCoeffi
     engine.b2[filter] = c.b2;
 }
 } // namespace
+
+double CompressorEngine::gainFromNormalised (double p)
+{
+    return std::pow (10.0, (40.0 * p - 20.0) / 20.0);
+}
 
 CompressorEngine::CompressorEngine()
 {

@@ -50,6 +50,10 @@ public:
     void releaseRmsBuffer();
     void clearRmsBuffer();
 
+    // Linear gain of the Input and Output knobs (-20 to +20 dB); the processor's
+    // meters take the same gains back out.
+    static double gainFromNormalised (double p);
+
     // Members, in declared order.
     double envelopeDb[maxChannels][numPasses] {};
 

@@ -28,11 +28,6 @@ namespace
         return 11;
     }
 
-    double gainFromKnob (double p) noexcept
-    {
-        return std::pow (10.0, (p * 40.0 - 20.0) / 20.0);
-    }
-
     double flushTiny (double x) noexcept
     {
         return std::abs (x) < 1e-8 ? 0.0 : x;
@@ -134,7 +129,7 @@ void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, ju
         }
     }
 
-    const auto inputGain = gainFromKnob ((double) inputParam->get());
+    const auto inputGain = CompressorEngine::gainFromNormalised ((double) inputParam->get());
     const auto numChannels = buffer.getNumChannels();
 
     inputPeakL = flushTiny (numChannels > 0 ? buffer.getMagnitude (0, 0, n) * inputGain : 0.0);
@@ -184,7 +179,7 @@ void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, ju
     outputPeakL = buffer.getMagnitude (0, 0, n);
     outputPeakR = mono ? 0.0 : buffer.getMagnitude (1, 0, n);
 
-    const auto outputGain = gainFromKnob ((double) outputParam->get());
+    const auto outputGain = CompressorEngine::gainFromNormalised ((double) outputParam->get());
     const auto peakRatio = std::fmax (inputPeakL, inputPeakR)
                          / std::fmax (outputPeakL / outputGain, outputPeakR / outputGain);
 
