@@ -2,6 +2,7 @@
 
 #include "editor/EditorEnvironment.h"
 #include "editor/tests/EditorUnderTest.h"
+#include "testsupport/LoopbackHttpServer.h"
 
 #include <memory>
 #include <string>
@@ -34,65 +35,6 @@ namespace
         browserLaunches().push_back (url.toString (true));
         return true;
     }
-
-    //==============================================================================
-    // Answers every update query with one status code, on the loopback interface only.
-    class UpdateServer : private juce::Thread
-    {
-    public:
-        explicit UpdateServer (int statusToSend) : juce::Thread ("update server"), status (statusToSend)
-        {
-            if (listener.createListener (0, "127.0.0.1"))
-                startThread();
-        }
-
-        ~UpdateServer() override
-        {
-            signalThreadShouldExit();
-            stopThread (5000);
-        }
-
-        juce::String getAddress() const  { return "http://127.0.0.1:" + juce::String (listener.getBoundPort()); }
-
-    private:
-        void run() override
-        {
-            while (! threadShouldExit())
-            {
-                if (listener.waitUntilReady (true, 50) != 1)
-                    continue;
-
-                std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
-
-                if (client == nullptr)
-                    continue;
-
-                juce::String request;
-                char buffer[1024];
-
-                for (int attempt = 0; attempt < 20 && ! request.contains ("\r\n\r\n"); ++attempt)
-                {
-                    if (client->waitUntilReady (true, 100) != 1)
-                        break;
-
-                    const int bytesRead = client->read (buffer, (int) sizeof (buffer), false);
-
-                    if (bytesRead <= 0)
-                        break;
-
-                    request += juce::String (buffer, (size_t) bytesRead);
-                }
-
-                const juce::String response = "HTTP/1.1 " + juce::String (status) + " Status\r\n"
-                                              "Content-Length: 0\r\nConnection: close\r\n\r\n";
-                client->write (response.toRawUTF8(), (int) response.getNumBytesAsUTF8());
-                client->close();
-            }
-        }
-
-        juce::StreamingSocket listener;
-        const int status;
-    };
 
     //==============================================================================
     // What the host hears from the processor.
@@ -475,7 +417,7 @@ namespace
         void SetUp() override
         {
             EditorButtonsTest::SetUp();
-            under = std::make_unique<EditorUnderTest> (server.getAddress());
+            under = std::make_unique<EditorUnderTest> (juce::String (server.getAddress()));
 
             for (int waited = 0; waited < 5000 && ! under->processor->updateAvailable.load(); waited += 10)
                 runMessageLoop (10);
@@ -496,7 +438,7 @@ namespace
             return under->editor->updatePromptWindow.get();
         }
 
-        UpdateServer server { 202 };
+        LoopbackHttpServer server { [] (const std::string&) { return LoopbackHttpServer::response (202, "Accepted"); } };
         std::unique_ptr<EditorUnderTest> under;
     };
 

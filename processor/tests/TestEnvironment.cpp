@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "LoopbackHttpServer.h"
+#include "testsupport/LoopbackHttpServer.h"
 #include "processor/MakerWebsite.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "LoopbackHttpServer.h"
+#include "testsupport/LoopbackHttpServer.h"
 #include "ProcessorTestSupport.h"
 #include "processor/MakerWebsite.h"
 
