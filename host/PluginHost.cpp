@@ -70,40 +70,8 @@ namespace TarnwickHost
 
     //==============================================================================
     DrumSignal::DrumSignal (double sampleRate, float level)
-        : rate (sampleRate), gain (level)
+        : generator (sampleRate), gain (level)
     {
-    }
-
-    void DrumSignal::nextFrame (float& left, float& right)
-    {
-        // 120 bpm: kick on beats 1 and 3, snare on 2 and 4, closed hi-hat on every eighth.
-        const auto beatLength = (juce::int64) std::lround (rate * 0.5);
-        const auto eighthLength = beatLength / 2;
-        const auto beat = (position / beatLength) % 4;
-        const auto sinceBeat = (double) (position % beatLength) / rate;
-        const auto sinceEighth = (double) (position % eighthLength) / rate;
-        ++position;
-
-        const auto white = noise.nextFloat() * 2.0f - 1.0f;
-        double kick = 0.0, snare = 0.0;
-
-        if (beat == 0 || beat == 2)
-        {
-            // Pitch falls from about 150 Hz to 50 Hz.
-            const auto phase = juce::MathConstants<double>::twoPi
-                             * (50.0 * sinceBeat + 100.0 * 0.03 * (1.0 - std::exp (-sinceBeat / 0.03)));
-            kick = 0.72 * std::sin (phase) * std::exp (-sinceBeat / 0.15);
-        }
-        else
-        {
-            snare = (0.45 * white + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 190.0 * sinceBeat))
-                  * std::exp (-sinceBeat / 0.07);
-        }
-
-        const auto hat = 0.18 * white * std::exp (-sinceEighth / 0.015);
-
-        left = (float) (gain * (kick + snare + 0.6 * hat));
-        right = (float) (gain * (kick + 0.9 * snare + hat));
     }
 
     template <typename Sample>
@@ -113,8 +81,9 @@ namespace TarnwickHost
 
         for (int i = 0; i < numSamples; ++i)
         {
-            float left = 0.0f, right = 0.0f;
-            nextFrame (left, right);
+            double frameL = 0.0, frameR = 0.0;
+            generator.nextFrame (frameL, frameR);
+            const auto left = (float) (gain * frameL), right = (float) (gain * frameR);
 
             if (numChannels == 1)
             {

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "demo/DrumLoop.h"
+
 #include <memory>
 
 // A small VST3 host: it loads a plug-in bundle from disk through JUCE's VST3 hosting,
@@ -29,7 +31,8 @@ namespace TarnwickHost
     bool applyLayout (juce::AudioPluginInstance& plugin, const juce::AudioProcessor::BusesLayout& layout);
 
     //==============================================================================
-    // A repeatable drum-like stereo pattern at 120 bpm: kick, snare, hi-hats, peaking near 0 dBFS.
+    // The repeatable drum loop of the engine's demo and benchmark (120 bpm: kick, snare,
+    // hi-hats, peaking near 0 dBFS), written into a host's blocks.
     class DrumSignal
     {
     public:
@@ -41,12 +44,8 @@ namespace TarnwickHost
         void render (juce::AudioBuffer<Sample>& buffer, int firstChannel, int numChannels, int numSamples);
 
     private:
-        void nextFrame (float& left, float& right);
-
-        double rate;
+        drumloop::Generator generator;
         float gain;
-        juce::int64 position = 0;
-        juce::Random noise { 0x7a4e };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumSignal)
     };

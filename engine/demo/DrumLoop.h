@@ -14,23 +14,26 @@ struct StereoSignal
     std::vector<double> left, right;
 };
 
-inline StereoSignal make (double sampleRate, double seconds)
+// Streams the loop frame by frame, for callers that fill blocks as they go.
+class Generator
 {
-    constexpr double pi = 3.14159265358979323846;
-    const auto numFrames = (size_t) (sampleRate * seconds);
-    const auto beat = (size_t) (sampleRate * 0.5);
-    const auto eighth = beat / 2;
-
-    StereoSignal s { std::vector<double> (numFrames), std::vector<double> (numFrames) };
-    std::mt19937 noiseSource (20240611u);
-    std::uniform_real_distribution<double> noise (-1.0, 1.0);
-
-    for (size_t i = 0; i < numFrames; ++i)
+public:
+    explicit Generator (double sampleRateToUse)
+        : sampleRate (sampleRateToUse),
+          beat ((size_t) (sampleRateToUse * 0.5)),
+          eighth (beat / 2)
     {
-        const size_t beatIndex = i / beat;
-        const double tBeat = (double) (i % beat) / sampleRate;
-        const double tEighth = (double) (i % eighth) / sampleRate;
+    }
+
+    void nextFrame (double& left, double& right)
+    {
+        constexpr double pi = 3.14159265358979323846;
+
+        const size_t beatIndex = position / beat;
+        const double tBeat = (double) (position % beat) / sampleRate;
+        const double tEighth = (double) (position % eighth) / sampleRate;
         const double n = noise (noiseSource);
+        ++position;
 
         double kick = 0.0, snare = 0.0;
 
@@ -48,9 +51,26 @@ inline StereoSignal make (double sampleRate, double seconds)
         const double hat = 0.12 * std::exp (-tEighth / 0.02) * n;
 
         // Snare a little left, hi-hat a little right.
-        s.left[i] = kick + 0.6 * snare + 0.4 * hat;
-        s.right[i] = kick + 0.4 * snare + 0.6 * hat;
+        left = kick + 0.6 * snare + 0.4 * hat;
+        right = kick + 0.4 * snare + 0.6 * hat;
     }
+
+private:
+    double sampleRate;
+    size_t beat, eighth;
+    size_t position = 0;
+    std::mt19937 noiseSource { 20240611u };
+    std::uniform_real_distribution<double> noise { -1.0, 1.0 };
+};
+
+inline StereoSignal make (double sampleRate, double seconds)
+{
+    const auto numFrames = (size_t) (sampleRate * seconds);
+    StereoSignal s { std::vector<double> (numFrames), std::vector<double> (numFrames) };
+    Generator generator (sampleRate);
+
+    for (size_t i = 0; i < numFrames; ++i)
+        generator.nextFrame (s.left[i], s.right[i]);
 
     return s;
 }
