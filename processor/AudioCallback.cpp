@@ -86,9 +86,9 @@ void TarnwickAudioProcessor::prepareToPlay (double, int maximumExpectedSamplesPe
 
 void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    juce::ScopedNoDenormals noDenormals;
-
-    // Reuses the prepared storage; it grows only if a host exceeds the size it announced.
+    // No denormal flushing around the conversions: it would turn subnormal floats into
+    // 0, and a bypassed block must come back exactly as it came in. The prepared
+    // storage is reused; it grows only if a host exceeds the size it announced.
     conversionBuffer.makeCopyOf (buffer, true);
     processBlock (conversionBuffer, midiMessages);
     buffer.makeCopyOf (conversionBuffer, true);
@@ -96,8 +96,6 @@ void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
 void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
-
     const auto n = buffer.getNumSamples();
     auto mainBus = getBusBuffer (buffer, true, 0);
     auto sideChainBus = getBusBuffer (buffer, true, 1);
@@ -153,27 +151,33 @@ void TarnwickAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, ju
     if (readL == nullptr || readR == nullptr || writeL == nullptr || writeR == nullptr)
         return;
 
-    for (int i = 0; i < n; ++i)
     {
-        const auto scL = sideChainL != nullptr ? flushTiny (sideChainL[i]) : 0.0;
-        const auto scR = sideChainR != nullptr ? flushTiny (sideChainR[i]) : 0.0;
+        // Decaying envelopes and filter tails would otherwise crawl through subnormal
+        // numbers in a silent passage; only the engine's frames run flushed.
+        juce::ScopedNoDenormals noDenormals;
 
-        engine->processSample (readL[i], readR[i], scL, scR, writeL + i, writeR + i, fs,
-                               (double) inputParam->get(),
-                               (double) outputParam->get(),
-                               (double) dryWetParam->get(),
-                               (double) thresholdParam->get(),
-                               (double) ratioParam->get(),
-                               (double) attackParam->get(),
-                               (double) releaseParam->get(),
-                               (double) kneeParam->get(),
-                               (double) chLinkParam->get(),
-                               (double) peakRmsParam->get(),
-                               isOn (*sideChainParam),
-                               isOn (*msParam),
-                               isOn (*autoReleaseParam),
-                               isOn (*limitParam),
-                               mono);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto scL = sideChainL != nullptr ? flushTiny (sideChainL[i]) : 0.0;
+            const auto scR = sideChainR != nullptr ? flushTiny (sideChainR[i]) : 0.0;
+
+            engine->processSample (readL[i], readR[i], scL, scR, writeL + i, writeR + i, fs,
+                                   (double) inputParam->get(),
+                                   (double) outputParam->get(),
+                                   (double) dryWetParam->get(),
+                                   (double) thresholdParam->get(),
+                                   (double) ratioParam->get(),
+                                   (double) attackParam->get(),
+                                   (double) releaseParam->get(),
+                                   (double) kneeParam->get(),
+                                   (double) chLinkParam->get(),
+                                   (double) peakRmsParam->get(),
+                                   isOn (*sideChainParam),
+                                   isOn (*msParam),
+                                   isOn (*autoReleaseParam),
+                                   isOn (*limitParam),
+                                   mono);
+        }
     }
 
     outputPeakL = buffer.getMagnitude (0, 0, n);

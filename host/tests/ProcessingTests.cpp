@@ -1,4 +1,5 @@
 #include "host/tests/HostTestFixture.h"
+#include "testsupport/EdgeSamples.h"
 
 using namespace HostTests;
 
@@ -106,6 +107,26 @@ TEST_P (Precision, EnableOffPassesAudioBitExactly)
         const auto r = recordPrepared<float> (*plugin, twoSeconds);
         EXPECT_TRUE (bitIdentical (r.input, r.output));
     }
+}
+
+TEST (Processing, EnableOffReturnsSubnormalFloatsBitForBit)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (TarnwickHost::setParameter (*plugin, "Enable", 0.0f));
+    plugin->setProcessingPrecision (juce::AudioProcessor::singlePrecision);
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> block (4, blockSize);
+    EdgeSamples::fillWithSubnormalsZerosAndNormals (block);
+    block.clear (2, 0, blockSize);   // the side chain
+    block.clear (3, 0, blockSize);
+    const juce::AudioBuffer<float> in (block);
+
+    TarnwickHost::processBlock (*plugin, block);
+    plugin->releaseResources();
+
+    EXPECT_TRUE (bitIdentical (block, in));
 }
 
 INSTANTIATE_TEST_SUITE_P (Host, Precision, ::testing::Values (false, true),

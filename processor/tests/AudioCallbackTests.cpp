@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 #include "processor/ParameterAssignment.h"
+#include "testsupport/EdgeSamples.h"
 
 #include <cmath>
 #include <cstring>
@@ -75,10 +76,11 @@ namespace
         }
     }
 
-    bool sameBits (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b, int numChannels)
+    template <typename Sample>
+    bool sameBits (const juce::AudioBuffer<Sample>& a, const juce::AudioBuffer<Sample>& b, int numChannels)
     {
         for (int ch = 0; ch < numChannels; ++ch)
-            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (double) * (size_t) a.getNumSamples()) != 0)
+            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (Sample) * (size_t) a.getNumSamples()) != 0)
                 return false;
 
         return true;
@@ -370,6 +372,17 @@ TEST_F (PreparedProcessor, EnableOffPassesAudioUntouchedAndFreezesTheMeters)
     EXPECT_EQ (steps(), meterSteps);
     EXPECT_EQ (p.outputPeakHold.load(), outputHold);
     EXPECT_EQ (p.inputPeakL, (double) fIn.getMagnitude (0, 0, blockSize));   // input peaks still follow
+}
+
+TEST_F (PreparedProcessor, EnableOffReturnsSubnormalZeroAndNormalSamplesBitForBit)
+{
+    ParameterAssignment::assign (*p.enableParam, false);
+
+    juce::AudioBuffer<float> f (4, blockSize);
+    EdgeSamples::fillWithSubnormalsZerosAndNormals (f);
+    const juce::AudioBuffer<float> fIn (f);
+    process (f);
+    EXPECT_TRUE (sameBits (f, fIn, 4));
 }
 
 TEST_F (PreparedProcessor, HoldResetsTakeEffectAtTheNextEnabledBlock)
