@@ -1,7 +1,10 @@
 #include "processor/TarnwickAudioProcessor.h"
 #include "processor/ParameterAssignment.h"
+#include "processor/StateBlobReader.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace
 {
@@ -38,6 +41,15 @@ namespace
         { "dbOutput",      nullptr,              &P::outputParam },
         { "dbDryWet",      nullptr,              &P::dryWetParam },
     };
+
+    // Attribute names are matched exactly; a missing one leaves its parameter alone.
+    std::optional<double> readAttribute (const juce::XmlElement& xml, const char* name)
+    {
+        if (! xml.hasAttribute (name))
+            return std::nullopt;
+
+        return StateBlobReader::readNumber (xml.getStringAttribute (name));
+    }
 }
 
 void TarnwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -57,7 +69,7 @@ void TarnwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TarnwickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = StateBlobReader::readDocument (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (stateTag))
         return;
@@ -66,22 +78,25 @@ void TarnwickAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // announced to the host.
     for (const auto& entry : savedAttributes)
     {
+        const auto number = readAttribute (*xml, entry.attribute);
+
+        if (! number.has_value())
+            continue;
+
         if (entry.switchMember != nullptr)
         {
-            auto& parameter = *(this->*entry.switchMember);
-            const auto number = xml->getDoubleAttribute (entry.attribute, parameter.get() ? 1.0 : 0.0);
-            ParameterAssignment::assign (parameter, number != 0.0);
+            ParameterAssignment::assign (*(this->*entry.switchMember), *number != 0.0);
         }
         else
         {
-            auto& parameter = *(this->*entry.knobMember);
-            const auto number = xml->getDoubleAttribute (entry.attribute, (double) parameter.get());
-
             // A "nan" in a damaged file would otherwise end up as the parameter's value.
-            if (std::isnan (number))
+            if (std::isnan (*number))
                 continue;
 
-            ParameterAssignment::assign (parameter, (float) number);
+            // Narrowing a double beyond float's range is undefined; the parameter limits
+            // such a value to 0 or 1 either way.
+            constexpr auto floatMax = (double) std::numeric_limits<float>::max();
+            ParameterAssignment::assign (*(this->*entry.knobMember), (float) juce::jlimit (-floatMax, floatMax, *number));
         }
     }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the engine under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the whole suite, GUI tests
-# under a virtual X server.
+# Installs what is missing, builds everything and runs every test: the engine and the
+# saved-state reading under AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# whole suite, GUI tests under a virtual X server.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,10 +13,13 @@ bash "$root/scripts/setup.sh"
 
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
-echo "== Engine under ASan and UBSan"
-cmake -S "$root" -B "$sanitizer_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_ENGINE_ONLY=ON \
+echo "== Engine and saved-state reading under ASan and UBSan"
+# Only what these tests need is built: the engine, and the plug-in's shared code for
+# the saved-state tests (project files are untrusted input).
+cmake -S "$root" -B "$sanitizer_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZER_RUN=ON \
     "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake --build "$sanitizer_dir" --parallel "$jobs"
+cmake --build "$sanitizer_dir" --parallel "$jobs" \
+    --target tarnwick_engine_tests tarnwick_engine_demo tarnwick_saved_state_tests
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$sanitizer_dir" --output-on-failure --parallel "$jobs"
 
 echo "== Build"

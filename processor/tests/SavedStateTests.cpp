@@ -1,53 +1,12 @@
 #include "ProcessorTestSupport.h"
+#include "StateBlobs.h"
 #include "processor/ParameterAssignment.h"
 
 #include <map>
 #include <optional>
 
 using namespace ProcessorTest;
-
-namespace
-{
-    const char* const defaultText =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <MYPLUGINSETTINGS dbEnable=\"1\" dbHPF=\"0.0\" dbLPF=\"1.0\""
-        " dbCH_link=\"0.699999988079071\" dbPeakRMS=\"0.2049999982118607\" dbThreshold=\"0.8790000081062317\""
-        " dbRatio=\"0.1780000030994415\" dbKnee=\"0.06589999794960022\" dbAttack=\"0.009999999776482582\""
-        " dbRelease=\"0.06700000166893005\" dbSideChain=\"0\" dbMS=\"0\" dbAutoRelease=\"0\" dbLimit=\"0\""
-        " dbInput=\"0.5\" dbOutput=\"0.5\" dbDryWet=\"1.0\"/>";
-
-    std::string header (std::uint32_t magic, std::int32_t length)
-    {
-        std::string h (8, '\0');
-        for (int i = 0; i < 4; ++i)
-        {
-            h[(size_t) i] = (char) ((magic >> (8 * i)) & 0xff);
-            h[(size_t) i + 4] = (char) (((std::uint32_t) length >> (8 * i)) & 0xff);
-        }
-        return h;
-    }
-
-    // The binary XML wrapper around a text, with a correct length field unless one is given.
-    std::string blob (const std::string& text, std::optional<std::int32_t> length = {})
-    {
-        return header (0x21324356, length.value_or ((std::int32_t) text.size())) + text + std::string (1, '\0');
-    }
-
-    std::string element (const std::string& attributes, const std::string& tag = "MYPLUGINSETTINGS")
-    {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + tag + " " + attributes + "/>";
-    }
-
-    void restore (TarnwickAudioProcessor& p, const std::string& bytes)
-    {
-        p.setStateInformation (bytes.data(), (int) bytes.size());
-    }
-
-    std::vector<float> defaults()
-    {
-        return { 1.0f, 0.0f, 1.0f, 0.7f, 0.205f, 0.879f, 0.178f, 0.0659f, 0.01f, 0.067f,
-                 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 1.0f };
-    }
-}
+using namespace StateBlobs;
 
 TEST (SavedState, DefaultBlobIsExact)
 {
@@ -96,15 +55,6 @@ TEST (SavedState, RoundTripRestoresEverythingAndAnnouncesNothingWhenUnchanged)
         announced.push_back (c.index);
     EXPECT_EQ (announced, (std::vector<int> { 0, 6, 7, 11, 16 }));
 }
-
-struct StateCase
-{
-    const char* what;
-    std::string bytes;
-    std::map<juce::String, float> changed;   // parameter ID -> value after restoring; the rest keep defaults
-};
-
-class SavedStateReading : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P (SavedStateReading, AppliesWhatItCanAndNothingElse)
 {
@@ -161,8 +111,7 @@ static const StateCase stateCases[] =
     { "not-a-number",                blob (element ("dbRatio=\"nan\" dbThreshold=\"-NaN\" dbLimit=\"nan\"")), { { "dbLimit", 1.0f } } },
 };
 
-INSTANTIATE_TEST_SUITE_P (Blobs, SavedStateReading, ::testing::ValuesIn (stateCases),
-                          [] (const auto& info) { return juce::String (info.param.what).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString(); });
+INSTANTIATE_TEST_SUITE_P (Blobs, SavedStateReading, ::testing::ValuesIn (stateCases), caseName);
 
 TEST (SavedState, NotANumberKeepsAKnobsCurrentValue)
 {
@@ -206,46 +155,4 @@ TEST (SavedState, SavingALoadedStateGivesTheSameBytes)
     restored.getStateInformation (second);
 
     EXPECT_EQ (first, second);
-}
-
-// Damaged or foreign data from a host must never crash the plug-in or leave a
-// parameter outside its range: random bytes, and the real blob with bytes flipped.
-TEST (SavedState, DamagedDataNeverLeavesAParameterOutOfRange)
-{
-    juce::Random random (20261214);
-    TarnwickAudioProcessor p;
-
-    juce::MemoryBlock valid;
-    p.getStateInformation (valid);
-
-    for (int round = 0; round < 2000; ++round)
-    {
-        juce::MemoryBlock data;
-
-        if (round % 2 == 0)
-        {
-            data.setSize ((size_t) random.nextInt (600));
-            random.fillBitsRandomly (data.getData(), data.getSize());
-
-            // Half of the random blocks get the right magic number, so they reach the parser.
-            if (data.getSize() >= 4 && round % 4 == 0)
-                std::memcpy (data.getData(), "\x56\x43\x32\x21", 4);
-        }
-        else
-        {
-            data = valid;
-            auto* bytes = static_cast<char*> (data.getData());
-
-            for (int flips = 1 + random.nextInt (8); --flips >= 0;)
-                bytes[random.nextInt ((int) data.getSize())] = (char) random.nextInt (256);
-        }
-
-        p.setStateInformation (data.getData(), (int) data.getSize());
-
-        for (auto* parameter : p.getParameters())
-        {
-            const auto value = parameter->getValue();
-            ASSERT_TRUE (value >= 0.0f && value <= 1.0f) << "round " << round << ", " << parameter->getName (100);
-        }
-    }
 }
