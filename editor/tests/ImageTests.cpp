@@ -2,11 +2,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
+#include "editor/TarnwickAudioProcessorEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -392,6 +395,90 @@ TEST (ImageBackground, LitFacesAndPressedLabelKeepTheUnlitShapeAndLookBrighter)
         EXPECT_GT (litLight, unlitLight);
         EXPECT_GT (opaque, lit.getWidth() * lit.getHeight() * 3 / 4) << "the lit face must cover the unlit one";
         EXPECT_EQ (lit.getPixelAt (0, 0).getAlpha() < 255, true) << "rounded corners show the panel";
+    }
+}
+
+// How much a row of a band of columns is brighter than its darkest pixel. The meter
+// window's ground is even along a row, so the darkest pixel is ground.
+float rowInk (const juce::Image& image, juce::Range<int> columns, int y)
+{
+    float ground = 1.0f, total = 0.0f;
+
+    for (int x = columns.getStart(); x < columns.getEnd(); ++x)
+    {
+        const float b = image.getPixelAt (x, y).getPerceivedBrightness();
+        ground = std::min (ground, b);
+        total += b;
+    }
+
+    return total - ground * (float) columns.getLength();
+}
+
+// Vertical centres of the marks in a band of columns, top to bottom: each run of
+// inked rows is one mark, centred on its ink. Row y spans y to y + 1.
+std::vector<float> markCentres (const juce::Image& image, juce::Range<int> columns, juce::Range<int> rows)
+{
+    std::vector<float> centres;
+    float weight = 0.0f, moment = 0.0f;
+
+    for (int y = rows.getStart(); y <= rows.getEnd(); ++y)
+    {
+        const float ink = y < rows.getEnd() ? rowInk (image, columns, y) : 0.0f;
+
+        // a tenth of one white pixel: far below the faint edge row of an anti-aliased tick
+        if (ink > 0.1f)
+        {
+            weight += ink;
+            moment += ink * ((float) y + 0.5f);
+        }
+        else if (weight > 0.0f)
+        {
+            centres.push_back (moment / weight);
+            weight = moment = 0.0f;
+        }
+    }
+
+    return centres;
+}
+
+// Mark k of the scale (the text "3k") belongs to meter step k. The bar shows its
+// image's top rows from y 93, so at a step it ends at the edge 93 + rows shown;
+// the top step asks for more rows than the image has and shows the whole image.
+TEST (ImageBackground, GainReductionScaleMarksLieWhereTheBarEndsAtTheirStep)
+{
+    constexpr int barX = 871, barTop = 93, steps = 11;
+    const auto bar = fetch (BinaryData::gainReductionMeterImage_png, BinaryData::gainReductionMeterImage_pngSize);
+    ASSERT_TRUE (bar.isValid());
+
+    std::vector<float> barEnds;
+
+    for (int step = 1; step <= steps; ++step)
+        barEnds.push_back ((float) (barTop + std::min (TarnwickAudioProcessorEditor::gainReductionMeterHeight (step),
+                                                       bar.getHeight())));
+
+    // Bands clear of the slot's black frame: the ticks right of the slot alone, and
+    // left of it the labels with their ticks. Rows from above the bar to the window's
+    // bottom edge, so a stray or missing mark changes the count.
+    const juce::Range<int> rows (barTop - 8, barTop + bar.getHeight() + 5);
+    const juce::Range<int> rightTicks (barX + bar.getWidth() + 1, barX + bar.getWidth() + 11);
+    const juce::Range<int> labelsAndLeftTicks (barX - 30, barX - 1);
+
+    for (const auto& e : { embeddedImages[0], embeddedImages[1] })
+    {
+        SCOPED_TRACE (e.name);
+        const auto background = fetch (e.data, e.size);
+        const auto ticks = markCentres (background, rightTicks, rows);
+        const auto labels = markCentres (background, labelsAndLeftTicks, rows);
+        ASSERT_EQ (ticks.size(), (size_t) steps);
+        ASSERT_EQ (labels.size(), (size_t) steps);
+
+        for (size_t k = 0; k < ticks.size(); ++k)
+        {
+            SCOPED_TRACE ("mark " + std::to_string (3 * (k + 1)));
+            // A one-pixel tick centred on the bar's end edge.
+            EXPECT_NEAR (ticks[k], barEnds[k], 0.5f);
+            EXPECT_NEAR (labels[k], ticks[k], 1.0f) << "the label and left tick stray from the right tick";
+        }
     }
 }
 } // namespace

@@ -104,7 +104,13 @@ def level_meter_height(step):
 def gain_reduction_meter_height(step):
     if step <= 0:
         return 0
-    return 16 * step - 5
+    return 16 * step - 5 if step <= 10 else 185
+
+
+def gain_reduction_bar_end(step):
+    """First row under the gain-reduction bar. The top step asks for more rows than
+    the image has; the editor's drawImage clips the source, so the whole bar shows."""
+    return GR_BAR_TOP + min(gain_reduction_meter_height(step), BAR_H)
 
 
 # ---------------------------------------------------------------------------
@@ -519,7 +525,7 @@ def gain_reduction_meter(cv):
     text(cv, x + BAR_W / 2, 85.5, "GR", FONT_BOLD, 8.0, rgba(TEXT), tracking=1.0, shadow=False)
     for k, label in enumerate(GR_SCALE):
         step = k + 1
-        y = GR_BAR_TOP + gain_reduction_meter_height(step)
+        y = gain_reduction_bar_end(step)
         scale_mark(cv, x - 16, y, label, [(x - 6, x - 2.5)])
         line(cv, x + BAR_W + 2.5, y, x + BAR_W + 6, y, 1.0, (150, 154, 160, 200))
 
