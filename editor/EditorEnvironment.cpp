@@ -1,5 +1,7 @@
 #include "editor/EditorEnvironment.h"
 
+#include "editor/SystemLanguage.h"
+
 namespace EditorEnvironment
 {
     static DisplayLanguageSource displayLanguageSource = nullptr;
@@ -8,7 +10,7 @@ namespace EditorEnvironment
     juce::String getDisplayLanguage()
     {
         return displayLanguageSource != nullptr ? displayLanguageSource()
-                                                : juce::SystemStats::getDisplayLanguage();
+                                                : SystemLanguage::getDisplayLanguage();
     }
 
     bool openInBrowser (const juce::URL& url)

@@ -11,6 +11,7 @@ namespace EditorEnvironment
     using DisplayLanguageSource = juce::String (*)();
     using BrowserLauncher = bool (*) (const juce::URL&);
 
+    // A tag such as "ja-JP" (see SystemLanguage), or what the test seam answers.
     juce::String getDisplayLanguage();
     bool openInBrowser (const juce::URL& url);
 
