@@ -98,7 +98,8 @@ namespace EditorEnvironment
 
     juce::String defaultTypefaceForLanguage (const juce::String& displayLanguage)
     {
-        // Whatever stands in must draw everything the dialogs show, Latin included.
+        // Whatever stands in must draw everything the dialogs show, Latin included. The
+        // stand-ins are listed only with a proportional Latin, as the Windows faces have.
         const auto dialogText = dialogTextsFor (displayLanguage).all().joinIntoString ({});
 
         // The dialogs stay English, but the face becomes the default for a reader of
@@ -106,6 +107,7 @@ namespace EditorEnvironment
         if (displayLanguage.startsWith ("zh"))
             return firstInstalledWithGlyphs ("Microsoft YaHei UI",
                                              { "Noto Sans CJK SC", "Noto Sans SC", "Source Han Sans SC", "LXGW WenKai" },
+                                             // "简体中文设置"
                                              dialogText + juce::String (juce::CharPointer_UTF8 ("\xe7\xae\x80\xe4\xbd\x93\xe4\xb8\xad\xe6\x96\x87\xe8\xae\xbe\xe7\xbd\xae")));
 
         if (displayLanguage.startsWith ("ja"))
