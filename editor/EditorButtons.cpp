@@ -1,5 +1,6 @@
 #include "editor/TarnwickAudioProcessorEditor.h"
 
+#include "editor/EditorButtons.h"
 #include "editor/EditorEnvironment.h"
 #include "processor/MakerWebsite.h"
 #include "processor/ParameterAssignment.h"
@@ -23,35 +24,6 @@ namespace
     bool isJapanese (const juce::String& displayLanguage)
     {
         return displayLanguage.startsWith ("ja");
-    }
-
-    struct AboutTexts
-    {
-        juce::String title, message;
-    };
-
-    AboutTexts makeAboutTexts (const juce::String& displayLanguage)
-    {
-        const bool japanese = isJapanese (displayLanguage);
-
-        AboutTexts texts;
-        texts.title = japanese ? productName + utf8 ("について") : "About " + juce::String (productName);
-
-        const juce::String credits[] =
-        {
-            (japanese ? utf8 ("サウンドデザイン : ") : juce::String ("Sound design : ")) + makerName,
-            (japanese ? utf8 ("UIデザイン : ")       : juce::String ("UI Design : "))    + makerName,
-            (japanese ? utf8 ("開発 : ")             : juce::String ("Development : "))  + makerName,
-            (japanese ? utf8 ("販売 : ")             : juce::String ("Distribute : "))   + makerName,
-        };
-
-        texts.message << "Version:" << versionString << "\n" << "\n";
-
-        for (const auto& line : credits)
-            texts.message << line << "\n";
-
-        texts.message << "\n" << rightsNotice;
-        return texts;
     }
 
     // Focus goes to the window itself rather than to its first button, so Return only
@@ -107,27 +79,63 @@ namespace
     {
         EditorPointer editor;
         WindowPointer window;
-        juce::String aboutTitle, aboutMessage;
+        DialogTexts texts;
 
         void operator() (int result) const
         {
             if (isCurrentDialog (editor, window, &TarnwickAudioProcessorEditor::updatePromptWindow))
-                editor->handleUpdatePromptResult (result, aboutTitle, aboutMessage);
+                editor->handleUpdatePromptResult (result, texts);
         }
     };
+}
+
+juce::StringArray DialogTexts::all() const
+{
+    return { aboutTitle, aboutMessage, aboutButton, updateTitle, updateMessage, acceptButton, declineButton };
+}
+
+DialogTexts dialogTextsFor (const juce::String& displayLanguage)
+{
+    const bool japanese = isJapanese (displayLanguage);
+
+    DialogTexts texts;
+    texts.aboutTitle = japanese ? productName + utf8 ("について") : "About " + juce::String (productName);
+
+    const juce::String credits[] =
+    {
+        (japanese ? utf8 ("サウンドデザイン : ") : juce::String ("Sound design : ")) + makerName,
+        (japanese ? utf8 ("UIデザイン : ")       : juce::String ("UI Design : "))    + makerName,
+        (japanese ? utf8 ("開発 : ")             : juce::String ("Development : "))  + makerName,
+        (japanese ? utf8 ("販売 : ")             : juce::String ("Distribute : "))   + makerName,
+    };
+
+    texts.aboutMessage << "Version:" << versionString << "\n" << "\n";
+
+    for (const auto& line : credits)
+        texts.aboutMessage << line << "\n";
+
+    texts.aboutMessage << "\n" << rightsNotice;
+    texts.aboutButton = "  OK  ";
+
+    texts.updateTitle = japanese ? utf8 ("新しいバージョンの") + productName + utf8 ("がリリースされています")
+                                 : "New " + juce::String (productName) + " is released";
+    texts.updateMessage = japanese ? utf8 ("Webサイトから新しいバージョンを入手しますか？ ")
+                                   : juce::String ("Do you want to get the new version ? ");
+    texts.acceptButton = japanese ? utf8 ("はい") : juce::String ("Yes, open the webpage");
+    texts.declineButton = japanese ? utf8 ("いいえ") : juce::String ("No, check later");
+    return texts;
 }
 
 void TarnwickAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
     if (button == &aboutButton || button == &notificationButton)
     {
-        const auto displayLanguage = EditorEnvironment::getDisplayLanguage();
-        const auto texts = makeAboutTexts (displayLanguage);
+        const auto texts = dialogTextsFor (EditorEnvironment::getDisplayLanguage());
 
         if (processorRef.updateAvailable.load())
-            showUpdatePrompt (displayLanguage, texts.title, texts.message);
+            showUpdatePrompt (texts);
         else
-            showAboutWindow (texts.title, texts.message);
+            showAboutWindow (texts);
 
         return;
     }
@@ -172,33 +180,23 @@ void TarnwickAudioProcessorEditor::buttonClicked (juce::Button* button)
     }
 }
 
-void TarnwickAudioProcessorEditor::showAboutWindow (const juce::String& aboutTitle, const juce::String& aboutMessage)
+void TarnwickAudioProcessorEditor::showAboutWindow (const DialogTexts& texts)
 {
-    aboutWindow = std::make_unique<juce::AlertWindow> (aboutTitle, juce::String(),
+    aboutWindow = std::make_unique<juce::AlertWindow> (texts.aboutTitle, juce::String(),
                                                        juce::MessageBoxIconType::NoIcon, nullptr);
-    aboutWindow->addButton ("  OK  ", 1, juce::KeyPress(), juce::KeyPress());
-    aboutWindow->setMessage (aboutMessage);
+    aboutWindow->addButton (texts.aboutButton, 1, juce::KeyPress(), juce::KeyPress());
+    aboutWindow->setMessage (texts.aboutMessage);
     showModal (*aboutWindow, juce::ModalCallbackFunction::create (AboutWindowClosed { this, aboutWindow.get() }));
 }
 
-void TarnwickAudioProcessorEditor::showUpdatePrompt (const juce::String& displayLanguage,
-                                                     const juce::String& aboutTitle, const juce::String& aboutMessage)
+void TarnwickAudioProcessorEditor::showUpdatePrompt (const DialogTexts& texts)
 {
-    const bool japanese = isJapanese (displayLanguage);
-
-    const auto title = japanese ? utf8 ("新しいバージョンの") + productName + utf8 ("がリリースされています")
-                                : "New " + juce::String (productName) + " is released";
-    const auto message = japanese ? utf8 ("Webサイトから新しいバージョンを入手しますか？ ")
-                                  : juce::String ("Do you want to get the new version ? ");
-    const auto acceptText = japanese ? utf8 ("はい") : juce::String ("Yes, open the webpage");
-    const auto declineText = japanese ? utf8 ("いいえ") : juce::String ("No, check later");
-
-    updatePromptWindow = std::make_unique<juce::AlertWindow> (title, message,
+    updatePromptWindow = std::make_unique<juce::AlertWindow> (texts.updateTitle, texts.updateMessage,
                                                               juce::MessageBoxIconType::WarningIcon, nullptr);
-    updatePromptWindow->addButton (acceptText, 1, juce::KeyPress(), juce::KeyPress());
-    updatePromptWindow->addButton (declineText, 2, juce::KeyPress(), juce::KeyPress());
+    updatePromptWindow->addButton (texts.acceptButton, 1, juce::KeyPress(), juce::KeyPress());
+    updatePromptWindow->addButton (texts.declineButton, 2, juce::KeyPress(), juce::KeyPress());
     showModal (*updatePromptWindow, juce::ModalCallbackFunction::create (
-                                        UpdatePromptClosed { this, updatePromptWindow.get(), aboutTitle, aboutMessage }));
+                                        UpdatePromptClosed { this, updatePromptWindow.get(), texts }));
 }
 
 void TarnwickAudioProcessorEditor::closeAboutWindow (int result)
@@ -207,13 +205,12 @@ void TarnwickAudioProcessorEditor::closeAboutWindow (int result)
 }
 
 // The About texts are those of the click that opened the prompt.
-void TarnwickAudioProcessorEditor::handleUpdatePromptResult (int result, const juce::String& aboutTitle,
-                                                             const juce::String& aboutMessage)
+void TarnwickAudioProcessorEditor::handleUpdatePromptResult (int result, const DialogTexts& texts)
 {
     hideWindow (updatePromptWindow.get(), result);
 
     if (result == 1)
         EditorEnvironment::openInBrowser (juce::URL (MakerWebsite::getHomePageAddress()));
     else
-        showAboutWindow (aboutTitle, aboutMessage);
+        showAboutWindow (texts);
 }

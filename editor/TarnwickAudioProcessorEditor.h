@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "editor/CustomLookAndFeel.h"
+#include "editor/EditorButtons.h"
 #include "processor/TarnwickAudioProcessor.h"
 
 // The plug-in's fixed 960 x 512 window: image-drawn knobs, switches, readouts and
@@ -42,11 +43,10 @@ public:
     static int levelMeterHeight (int step);
     static int gainReductionMeterHeight (int step);
 
-    void showAboutWindow (const juce::String& aboutTitle, const juce::String& aboutMessage);
-    void showUpdatePrompt (const juce::String& displayLanguage,
-                           const juce::String& aboutTitle, const juce::String& aboutMessage);
+    void showAboutWindow (const DialogTexts& texts);
+    void showUpdatePrompt (const DialogTexts& texts);
     void closeAboutWindow (int result);
-    void handleUpdatePromptResult (int result, const juce::String& aboutTitle, const juce::String& aboutMessage);
+    void handleUpdatePromptResult (int result, const DialogTexts& texts);
 
     static constexpr int numReadouts = 15;
     static constexpr int numMeters = 5;

@@ -312,21 +312,11 @@ namespace TarnwickHost
         return editor != nullptr ? editor->getBounds() : juce::Rectangle<int>();
     }
 
-    juce::Image EditorWindow::capture() const
+    static juce::Image captureWindow (unsigned long window, int width, int height)
     {
-        if (content == nullptr)
-            return {};
-
-        auto* peer = content->getPeer();
-
-        if (peer == nullptr)
-            return {};
-
-        const auto width = content->getWidth();
-        const auto height = content->getHeight();
         std::vector<std::uint32_t> pixels;
 
-        if (! readWindowPixels ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), width, height, pixels))
+        if (! readWindowPixels (window, width, height, pixels))
             return {};
 
         juce::Image image (juce::Image::RGB, width, height, false);
@@ -337,6 +327,61 @@ namespace TarnwickHost
                 bitmap.setPixelColour (x, y, juce::Colour (pixels[(size_t) y * (size_t) width + (size_t) x]));
 
         return image;
+    }
+
+    static unsigned long windowOf (const juce::Component* content)
+    {
+        auto* peer = content != nullptr ? content->getPeer() : nullptr;
+        return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0ul;
+    }
+
+    juce::Image EditorWindow::capture() const
+    {
+        const auto window = windowOf (content.get());
+        return window != 0 ? captureWindow (window, content->getWidth(), content->getHeight()) : juce::Image();
+    }
+
+    bool EditorWindow::click (juce::Point<int> positionInEditor) const
+    {
+        const auto window = windowOf (content.get());
+
+        if (window == 0 || editor == nullptr)
+            return false;
+
+        const auto position = editor->getBounds().getPosition() + positionInEditor;
+        return clickInWindow (window, position.x, position.y);
+    }
+
+    //==============================================================================
+    juce::Array<DesktopWindow> shownWindows()
+    {
+        juce::Array<DesktopWindow> windows;
+
+        for (const auto& shown : listShownWindows())
+            windows.add ({ shown.id, juce::String::fromUTF8 (shown.title.data(), (int) shown.title.size()),
+                           shown.width, shown.height });
+
+        return windows;
+    }
+
+    DesktopWindow waitForWindowTitled (const juce::String& title, int maximumMilliseconds)
+    {
+        for (int waited = 0;; waited += 20)
+        {
+            for (const auto& window : shownWindows())
+                if (window.title == title)
+                    return window;
+
+            if (waited >= maximumMilliseconds)
+                return {};
+
+            pumpMessages (20);
+        }
+    }
+
+    juce::Image capture (const DesktopWindow& window)
+    {
+        return captureWindow (window.id, window.width, window.height);
     }
 
     //==============================================================================

@@ -118,6 +118,10 @@ namespace TarnwickHost
         // window of its own, which a component snapshot would miss).
         juce::Image capture() const;
 
+        // Clicks the editor at a point of its own through the X server, as a user's
+        // mouse does.
+        bool click (juce::Point<int> positionInEditor) const;
+
     private:
         std::unique_ptr<juce::Component> content;
         juce::AudioProcessorEditor* editor = nullptr;
@@ -144,6 +148,24 @@ namespace TarnwickHost
     };
 
     bool canShowWindows();
+
+    // A top-level window on the X display: the host's editor window, or one that the
+    // plug-in opened itself, such as a dialog.
+    struct DesktopWindow
+    {
+        unsigned long id = 0;
+        juce::String title;
+        int width = 0, height = 0;
+    };
+
+    juce::Array<DesktopWindow> shownWindows();
+
+    // Pumps messages until a window with this title is shown, for at most the given
+    // time; an id of 0 when none came.
+    DesktopWindow waitForWindowTitled (const juce::String& title, int maximumMilliseconds);
+
+    // What the window shows on screen; invalid when it cannot be read.
+    juce::Image capture (const DesktopWindow& window);
 
     // Pumps the message loop for the given time.
     void pumpMessages (int milliseconds);

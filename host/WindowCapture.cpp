@@ -2,6 +2,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <memory>
 
 namespace TarnwickHost
 {
@@ -28,15 +31,18 @@ namespace TarnwickHost
         return (std::uint32_t) ((value * 255ul + maximum / 2) / maximum);
     }
 
+    // A connection of our own: what counts is what the server shows, not what JUCE's
+    // connection has queued.
+    using Connection = std::unique_ptr<Display, decltype (&XCloseDisplay)>;
+
+    static Connection openConnection()
+    {
+        return Connection (XOpenDisplay (nullptr), &XCloseDisplay);
+    }
+
     bool canReachDisplay()
     {
-        auto* display = XOpenDisplay (nullptr);
-
-        if (display == nullptr)
-            return false;
-
-        XCloseDisplay (display);
-        return true;
+        return openConnection() != nullptr;
     }
 
     bool readWindowPixels (unsigned long window, int width, int height, std::vector<std::uint32_t>& argb)
@@ -44,13 +50,12 @@ namespace TarnwickHost
         if (window == 0 || width <= 0 || height <= 0)
             return false;
 
-        // A connection of our own: what counts is what the server shows, not what
-        // JUCE's connection has queued.
-        auto* display = XOpenDisplay (nullptr);
+        auto connection = openConnection();
 
-        if (display == nullptr)
+        if (connection == nullptr)
             return false;
 
+        auto* display = connection.get();
         XSync (display, False);
         auto* image = XGetImage (display, (Window) window, 0, 0, (unsigned int) width, (unsigned int) height,
                                  AllPlanes, ZPixmap);
@@ -76,7 +81,70 @@ namespace TarnwickHost
             ok = true;
         }
 
-        XCloseDisplay (display);
         return ok;
+    }
+
+    static std::string titleOf (Display* display, Window window)
+    {
+        XTextProperty name {};
+
+        if (XGetWMName (display, window, &name) == 0 || name.value == nullptr)
+            return {};
+
+        // JUCE writes titles as UTF-8 (UTF8_STRING); plain Latin-1 titles pass too.
+        std::string title (reinterpret_cast<const char*> (name.value), name.nitems);
+        XFree (name.value);
+        return title;
+    }
+
+    std::vector<ShownWindow> listShownWindows()
+    {
+        std::vector<ShownWindow> shown;
+        auto connection = openConnection();
+
+        if (connection == nullptr)
+            return shown;
+
+        auto* display = connection.get();
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+            return shown;
+
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+
+            if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                shown.push_back ({ children[i], titleOf (display, children[i]), attributes.width, attributes.height });
+        }
+
+        if (children != nullptr)
+            XFree (children);
+
+        return shown;
+    }
+
+    bool clickInWindow (unsigned long window, int x, int y)
+    {
+        auto connection = openConnection();
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+        if (connection == nullptr || ! XTestQueryExtension (connection.get(), &eventBase, &errorBase, &major, &minor))
+            return false;
+
+        auto* display = connection.get();
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+
+        if (! XTranslateCoordinates (display, (Window) window, DefaultRootWindow (display), x, y, &rootX, &rootY, &child))
+            return false;
+
+        XTestFakeMotionEvent (display, DefaultScreen (display), rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+        XSync (display, False);
+        return true;
     }
 }

@@ -15,11 +15,12 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # locale sources: a test builds a decimal-comma locale to check the readouts
     locales
-    # GUI tests run under a virtual X server
-    xvfb xauth
-    # fonts: Latin, and CJK for the Japanese and Chinese dialogs (JUCE 7 on Linux
-    # loads only .ttf/.otf files, so the single-file Droid fallback is the one it uses)
-    fonts-dejavu-core fonts-wqy-microhei fonts-droid-fallback
+    # GUI tests run under a virtual X server; the host harness clicks through XTest
+    xvfb xauth libxtst-dev
+    # fonts: Latin, and stand-ins for the Windows dialog fonts with a proportional
+    # Latin of their own (JUCE 7 on Linux loads only .ttf/.otf files and has no
+    # per-glyph fallback): IPAex Gothic for Japanese, LXGW WenKai for simplified Chinese
+    fonts-dejavu-core fonts-ipaexfont-gothic fonts-lxgw-wenkai
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/EditorButtons.h"
 #include "editor/EditorEnvironment.h"
 #include "editor/tests/EditorUnderTest.h"
 #include "testsupport/LoopbackHttpServer.h"
@@ -96,6 +97,17 @@ namespace
     juce::String messageOf (const juce::AlertWindow& window)
     {
         return window.getDescription().fromFirstOccurrenceOf (window.getName() + ". ", false, false);
+    }
+
+    juce::StringArray buttonTextsOf (const juce::AlertWindow& window)
+    {
+        juce::StringArray texts;
+
+        for (auto* child : window.getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                texts.add (button->getButtonText());
+
+        return texts;
     }
 
     bool isOpen (const juce::AlertWindow* window)
@@ -330,7 +342,12 @@ namespace
                 EXPECT_EQ (window->getName(), c.japanese ? japaneseTitle : englishTitle);
                 EXPECT_EQ (messageOf (*window), c.japanese ? japaneseMessage : englishMessage);
                 EXPECT_EQ (window->getAlertType(), juce::MessageBoxIconType::NoIcon);
-                EXPECT_EQ (window->getNumButtons(), 1);
+                EXPECT_EQ (buttonTextsOf (*window), juce::StringArray ("  OK  "));
+
+                // The typeface choice checks exactly what the window shows.
+                const auto texts = dialogTextsFor (c.language);
+                EXPECT_EQ (juce::StringArray (texts.aboutTitle, texts.aboutMessage, texts.aboutButton),
+                           juce::StringArray (window->getName(), messageOf (*window), buttonTextsOf (*window)[0]));
 
                 window->triggerButtonClick ("  OK  ");
                 runMessageLoop (50);
@@ -466,7 +483,12 @@ namespace
             EXPECT_EQ (prompt->getName(), c.title);
             EXPECT_EQ (messageOf (*prompt), c.message);
             EXPECT_EQ (prompt->getAlertType(), juce::MessageBoxIconType::WarningIcon);
-            EXPECT_EQ (prompt->getNumButtons(), 2);
+            EXPECT_EQ (buttonTextsOf (*prompt), juce::StringArray (c.accept, c.decline));
+
+            // The typeface choice checks exactly what the prompt shows.
+            const auto texts = dialogTextsFor (c.language);
+            EXPECT_EQ (juce::StringArray (texts.updateTitle, texts.updateMessage, texts.acceptButton, texts.declineButton),
+                       juce::StringArray (c.title, c.message, c.accept, c.decline));
 
             // The second button leads to the About window in the prompt's language.
             auto* result = watchResult (*prompt);

@@ -302,6 +302,13 @@ TEST_F (EditorFixture, ReopeningBuildsAWorkingWindowAgain)
 }
 
 //==============================================================================
+namespace
+{
+    // Characters of each script that a stand-in must draw besides the dialogs' texts.
+    const juce::String kana = juce::String::fromUTF8 ("かなカナ");
+    const juce::String simplifiedHanzi = juce::String::fromUTF8 ("简体中文设置");
+}
+
 TEST (EditorTypeface, FollowsTheDisplayLanguageWithAnInstalledStandIn)
 {
     enum class Expect { unchanged, chinese, japanese };
@@ -316,8 +323,6 @@ TEST (EditorTypeface, FollowsTheDisplayLanguageWithAnInstalledStandIn)
     };
 
     const auto installed = juce::Font::findAllTypefaceNames();
-    const juce::String kana = juce::CharPointer_UTF8 ("\xe3\x81\x8b\xe3\x81\xaa\xe3\x82\xab");   // かなカ
-    const juce::String hanzi = juce::CharPointer_UTF8 ("\xe4\xb8\xad\xe6\x96\x87");             // 中文
 
     for (const auto& c : cases)
     {
@@ -354,24 +359,76 @@ TEST (EditorTypeface, FollowsTheDisplayLanguageWithAnInstalledStandIn)
 
         EXPECT_TRUE (installed.contains (chosen)) << chosen;
 
-        // Missing glyphs would all draw as the same empty box.
-        const auto& sample = c.expect == Expect::chinese ? hanzi : kana;
-        const auto first = renderInDefaultFont (sample.substring (0, 1));
+        // Missing glyphs would all draw as the same box: each Latin letter and each
+        // character of the script must look different from the first.
+        for (const auto& sample : { juce::String ("Tarnwick"), c.expect == Expect::chinese ? simplifiedHanzi : kana })
+        {
+            SCOPED_TRACE (sample);
+            const auto first = renderInDefaultFont (sample.substring (0, 1));
 
-        EXPECT_FALSE (isFullyTransparent (first));
+            EXPECT_FALSE (isFullyTransparent (first));
 
-        for (int i = 1; i < sample.length(); ++i)
-            EXPECT_GT (countDifferentPixels (first, renderInDefaultFont (sample.substring (i, i + 1))), 20);
+            for (int i = 1; i < sample.length(); ++i)
+                EXPECT_GT (countDifferentPixels (first, renderInDefaultFont (sample.substring (i, i + 1))), 20);
+        }
 
-        EXPECT_TRUE (EditorEnvironment::typefaceHasGlyphsFor (chosen, kana + hanzi));
+        // A proportional Latin, as in the Windows faces, not a fixed-pitch one.
+        const juce::Font font (chosen, 20.0f, juce::Font::plain);
+        EXPECT_LT (font.getStringWidthFloat ("iiii"), 0.6f * font.getStringWidthFloat ("WWWW")) << chosen;
     }
 }
 
-TEST (EditorTypeface, GlyphCheckTellsBoxesFromGlyphs)
+TEST (EditorTypeface, ChosenFaceDrawsEveryCharacterOfTheLanguagesDialogs)
 {
-    const juce::String kana = juce::CharPointer_UTF8 ("\xe3\x81\x8b\xe3\x81\xaa");
+    struct Case { const char* language; juce::String script; };
 
-    EXPECT_TRUE (EditorEnvironment::typefaceHasGlyphsFor ("DejaVu Sans", "Abc"));
-    EXPECT_FALSE (EditorEnvironment::typefaceHasGlyphsFor ("DejaVu Sans", kana));
-    EXPECT_FALSE (EditorEnvironment::typefaceHasGlyphsFor ("No Such Typeface 123", "Abc"));
+    for (const auto& c : { Case { "zh-CN", simplifiedHanzi }, Case { "ja-JP", kana } })
+    {
+        SCOPED_TRACE (c.language);
+        const auto chosen = EditorEnvironment::defaultTypefaceForLanguage (c.language);
+        ASSERT_TRUE (chosen.isNotEmpty());
+
+        auto texts = dialogTextsFor (c.language).all();
+        texts.add (c.script);
+
+        for (const auto& text : texts)
+        {
+            for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            {
+                const auto character = p.getAndAdvance();
+
+                if (character != '\n')
+                    EXPECT_TRUE (EditorEnvironment::typefaceHasGlyphsFor (chosen, juce::String::charToString (character)))
+                        << chosen << " has no glyph for U+" << juce::String::toHexString ((int) character).toUpperCase()
+                        << " in \"" << text << "\"";
+            }
+        }
+    }
+}
+
+TEST (EditorTypeface, GlyphCheckTellsMissingGlyphsFromRealOnes)
+{
+    struct Case { const char* typeface; const char* text; bool drawn; };
+
+    const Case cases[] =
+    {
+        { "DejaVu Sans",          "Abc",                   true },
+        { "DejaVu Sans",          "かな",                  false },
+        { "DejaVu Sans",          "Abc かな",              false },
+        // Blank characters have no outline, but the face maps them...
+        { "DejaVu Sans",          "  OK  ",                true },
+        { "IPAexGothic",          "\xe3\x80\x80",          true },    // ideographic space
+        // ...or draws its missing-glyph box instead.
+        { "DejaVu Sans",          "\xe3\x80\x80",          false },
+        // Line breaks draw nothing.
+        { "DejaVu Sans",          "Version\n\nCopyright",  true },
+        // A simplified-only character is missing from a Japanese face.
+        { "IPAexGothic",          "\xe8\xae\xbe",          false },
+        { "LXGW WenKai",          "\xe8\xae\xbe",          true },
+        { "No Such Typeface 123", "Abc",                   false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (EditorEnvironment::typefaceHasGlyphsFor (c.typeface, juce::String::fromUTF8 (c.text)), c.drawn)
+            << c.typeface << ": \"" << c.text << "\"";
 }
