@@ -218,6 +218,26 @@ namespace TarnwickHost
         return result;
     }
 
+    void setComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& componentState)
+    {
+        // JUCE's host keeps the component state as base64 inside its own XML state.
+        juce::MemoryBlock hostState;
+        plugin.getStateInformation (hostState);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+        if (xml == nullptr)
+            return;
+
+        if (auto* component = xml->getChildByName ("IComponent"))
+        {
+            component->deleteAllTextElements();
+            component->addTextElement (componentState.toBase64Encoding());
+        }
+
+        juce::AudioProcessor::copyXmlToBinary (*xml, hostState);
+        plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
+    }
+
     bool readBankChunk (const juce::MemoryBlock& componentState, BankChunk& result)
     {
         juce::MemoryInputStream in (componentState, false);

@@ -91,6 +91,10 @@ namespace TarnwickHost
     // from the state that JUCE's host saves for the instance.
     juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin);
 
+    // Loads a component state of the caller's choosing into the plug-in, as a host
+    // does with the bytes it finds in a project file.
+    void setComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& componentState);
+
     // The processor's own state blob inside a component state written by a JUCE VST3
     // plug-in that replaces a VST2 one ('VstW' header, 'CcnK'/'FBCh' bank, the chunk).
     struct BankChunk

@@ -398,9 +398,11 @@ TEST (EditorTypeface, ChosenFaceDrawsEveryCharacterOfTheLanguagesDialogs)
                 const auto character = p.getAndAdvance();
 
                 if (character != '\n')
+                {
                     EXPECT_TRUE (EditorEnvironment::typefaceHasGlyphsFor (chosen, juce::String::charToString (character)))
                         << chosen << " has no glyph for U+" << juce::String::toHexString ((int) character).toUpperCase()
                         << " in \"" << text << "\"";
+                }
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "host/tests/HostTestFixture.h"
+#include "testsupport/DamagedStateBlobs.h"
 
 using namespace HostTests;
 
@@ -110,4 +111,45 @@ TEST (SavedState, RoundTripThroughTheHostRestoresEveryValue)
     // The restored settings are the ones that sound: Enable was switched off.
     const auto result = TarnwickHost::runDrumSignal (*restored, {});
     EXPECT_DOUBLE_EQ (result.outputPeak, result.inputPeak);
+}
+
+TEST (SavedState, DamagedProjectDataChangesNothingAndTheAudioGoesOn)
+{
+    struct Case { const char* what; std::string bytes; const char* changedParameter; };
+    const Case cases[] =
+    {
+        { "invalid byte at the end",       DamagedStateBlobs::invalidByteAtTheEnd,   nullptr },
+        { "character cut in half",         DamagedStateBlobs::characterCutInHalf,    nullptr },
+        { "reference cut off",             DamagedStateBlobs::referenceCutOff,       nullptr },
+        { "instruction before text",       DamagedStateBlobs::instructionBeforeText, nullptr },
+        { "exponent too long for an int",  DamagedStateBlobs::longExponentAttack,    "Attack" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto plugin = loadPlugin();
+        ASSERT_NE (plugin, nullptr);
+        const auto blobBefore = processorBlob (*plugin);
+        std::vector<float> valuesBefore;
+
+        for (auto* parameter : plugin->getParameters())
+            valuesBefore.push_back (parameter->getValue());
+
+        // Straight into the component state, the way a project file reaches the plug-in.
+        TarnwickHost::setComponentState (*plugin, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+
+        for (size_t i = 0; i < parameterTable().size(); ++i)
+        {
+            const auto changed = c.changedParameter != nullptr && juce::String (parameterTable()[i].name) == c.changedParameter;
+            EXPECT_EQ (plugin->getParameters()[(int) i]->getValue(), changed ? 1.0f : valuesBefore[i]) << c.what << ": " << parameterTable()[i].name;
+        }
+
+        if (c.changedParameter == nullptr)
+        {
+            EXPECT_EQ (processorBlob (*plugin), blobBefore) << c.what;
+        }
+
+        const auto result = TarnwickHost::runDrumSignal (*plugin, {});
+        EXPECT_TRUE (std::isfinite (result.outputPeak) && result.outputPeak > 0.1) << c.what;
+    }
 }

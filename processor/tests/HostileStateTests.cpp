@@ -1,6 +1,7 @@
 #include "ProcessorTestSupport.h"
 #include "StateBlobs.h"
 #include "processor/StateBlobReader.h"
+#include "testsupport/DamagedStateBlobs.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,16 +17,6 @@ using namespace StateBlobs;
 // change nothing, or only what they can safely say.
 namespace
 {
-    std::string fromHex (const std::string& hex)
-    {
-        std::string bytes;
-
-        for (size_t i = 0; i + 1 < hex.size(); i += 2)
-            bytes += (char) std::stoi (hex.substr (i, 2), nullptr, 16);
-
-        return bytes;
-    }
-
     std::string repeated (const std::string& text, size_t times)
     {
         std::string result;
@@ -55,21 +46,15 @@ namespace
 
 static const StateCase hostileCases[] =
 {
-    { "0xff at the end of a quoted value",
-        fromHex ("564332211c0000003c4d59504c5547494e53455454494e4753206462526174696f3d22ff"), {} },
-    { "length field cuts a character in half",
-        fromHex ("56433221070000003c4120623d22e39bac222f3e"), {} },
+    { "0xff at the end of a quoted value",          DamagedStateBlobs::invalidByteAtTheEnd, {} },
+    { "length field cuts a character in half",      DamagedStateBlobs::characterCutInHalf, {} },
     { "four-byte character cut short at the end",
         blob ("<MYPLUGINSETTINGS dbRatio=\"\xf0\x9f\x98"), {} },
-    { "character reference cut off at the end",
-        fromHex ("56433221060000003c413e262378"), {} },
-    { "processing instruction before text inside an element",
-        fromHex ("564332210d0000003c413e3c3f613f3e623c2f413e"), {} },
+    { "character reference cut off at the end",     DamagedStateBlobs::referenceCutOff, {} },
+    { "processing instruction before text inside an element", DamagedStateBlobs::instructionBeforeText, {} },
     { "processing instruction before text inside the state element",
         blob ("<MYPLUGINSETTINGS dbRatio=\"0.5\"><?x y?>z</MYPLUGINSETTINGS>"), {} },
-    { "exponent too long for an int is a very large number",
-        fromHex ("564332212d0000003c4d59504c5547494e53455454494e475320646241747461636b3d22316539393939393939393939222f3e"),
-        { { "dbAttack", 1.0f } } },
+    { "exponent too long for an int is a very large number", DamagedStateBlobs::longExponentAttack, { { "dbAttack", 1.0f } } },
     { "exponents too long either way",
         blob (element ("dbRatio=\"-1e9999999999\" dbKnee=\"1e-99999999999999\" dbInput=\"5e+000000000000000000001\"")),
         { { "dbRatio", 0.0f }, { "dbKnee", 0.0f }, { "dbInput", 1.0f } } },
