@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "editor/tests/EditorUnderTest.h"
+#include "testsupport/ScopedEnvironmentVariable.h"
 
 #include <algorithm>
 #include <atomic>
@@ -436,9 +437,6 @@ namespace
             const auto* numeric = std::setlocale (LC_NUMERIC, nullptr);
             previousNumeric = numeric != nullptr ? numeric : "C";
 
-            if (const auto* path = std::getenv ("LOCPATH"))
-                previousLocPath = path;
-
             folder.createDirectory();
             juce::ChildProcess localedef;
 
@@ -446,7 +444,7 @@ namespace
                                                      folder.getChildFile ("de_DE.UTF-8").getFullPathName() })
                 && localedef.waitForProcessToFinish (60000) && localedef.getExitCode() == 0)
             {
-                ::setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
+                locPath.emplace ("LOCPATH", folder.getFullPathName().toRawUTF8());
                 active = std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr;
             }
         }
@@ -454,12 +452,6 @@ namespace
         ~ScopedCommaLocale()
         {
             std::setlocale (LC_NUMERIC, previousNumeric.c_str());
-
-            if (previousLocPath.has_value())
-                ::setenv ("LOCPATH", previousLocPath->c_str(), 1);
-            else
-                ::unsetenv ("LOCPATH");
-
             folder.deleteRecursively();
         }
 
@@ -467,7 +459,7 @@ namespace
 
     private:
         std::string previousNumeric;
-        std::optional<std::string> previousLocPath;
+        std::optional<TestSupport::ScopedEnvironmentVariable> locPath;
         juce::File folder { juce::File::createTempFile ("locales") };
         bool active = false;
 
