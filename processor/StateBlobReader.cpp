@@ -103,12 +103,11 @@ namespace StateBlobReader
         bool declaresEntities (std::string_view text) noexcept
         {
             constexpr std::string_view keyword = "entity";
+            const auto sameIgnoringCase = [] (char a, char lower) { return (a >= 'A' && a <= 'Z' ? (char) (a - 'A' + 'a') : a) == lower; };
 
             for (auto open = text.find ("<!"); open != std::string_view::npos; open = text.find ("<!", open + 2))
             {
                 const auto word = text.substr (open + 2, keyword.size());
-
-                const auto sameIgnoringCase = [] (char a, char b) { return (a >= 'A' && a <= 'Z' ? (char) (a - 'A' + 'a') : a) == b; };
 
                 if (word.size() == keyword.size() && std::equal (word.begin(), word.end(), keyword.begin(), sameIgnoringCase))
                     return true;
