@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain
     g++ cmake ninja-build pkg-config ccache
+    # applies our change to JUCE's VST3 wrapper at configure time
+    patch
     # JUCE 7 and what its modules link on Linux
     juce-modules-source
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev

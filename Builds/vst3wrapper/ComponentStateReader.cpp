@@ -1,0 +1,355 @@
+#include "Builds/vst3wrapper/ComponentStateReader.h"
+
+#include <cstring>
+#include <limits>
+
+namespace ComponentStateReader
+{
+    namespace
+    {
+        constexpr std::size_t vstwFixedHeaderSize = 8;     // tag and header length
+        constexpr std::size_t bankHeaderSize = 160;
+        constexpr std::size_t bankChunkSizeOffset = 156;
+        constexpr std::size_t presetHeaderSize = 48;
+        constexpr std::size_t presetChunkListOffsetField = 40;
+        constexpr std::size_t chunkListHeaderSize = 8;      // "List" and the entry count
+        constexpr std::size_t chunkListEntrySize = 20;      // id, offset, size
+
+        constexpr char privateDataIdentifier[] = "JUCEPrivateData";
+        constexpr std::size_t privateDataIdentifierSize = sizeof (privateDataIdentifier) - 1;
+        constexpr std::size_t privateDataMarkerSize = 8;    // the zero bytes before the private data
+        constexpr std::size_t privateDataSizeFieldSize = 8;
+
+        // JUCE's var markers (juce_Variant.cpp).
+        enum VarMarker : std::uint8_t
+        {
+            varInt = 1, varBoolTrue = 2, varBoolFalse = 3, varDouble = 4,
+            varString = 5, varInt64 = 6, varArray = 7, varBinary = 8
+        };
+
+        bool startsWith (Bytes bytes, const char* tag) noexcept
+        {
+            return bytes.size >= 4 && std::memcmp (bytes.data, tag, 4) == 0;
+        }
+
+        std::uint32_t bigEndian32 (const std::uint8_t* p) noexcept
+        {
+            return (std::uint32_t (p[0]) << 24) | (std::uint32_t (p[1]) << 16) | (std::uint32_t (p[2]) << 8) | p[3];
+        }
+
+        std::uint32_t littleEndian32 (const std::uint8_t* p) noexcept
+        {
+            return (std::uint32_t (p[3]) << 24) | (std::uint32_t (p[2]) << 16) | (std::uint32_t (p[1]) << 8) | p[0];
+        }
+
+        std::uint64_t littleEndian64 (const std::uint8_t* p) noexcept
+        {
+            return (std::uint64_t (littleEndian32 (p + 4)) << 32) | littleEndian32 (p);
+        }
+
+        // Reads JUCE's binary stream encodings and never moves past the end.
+        class Cursor
+        {
+        public:
+            explicit Cursor (Bytes bytesToRead) noexcept : bytes (bytesToRead) {}
+
+            std::size_t remaining() const noexcept              { return bytes.size - position; }
+            const std::uint8_t* current() const noexcept        { return bytes.data + position; }
+
+            bool skip (std::uint64_t numBytes) noexcept
+            {
+                if (numBytes > remaining())
+                    return false;
+
+                position += (std::size_t) numBytes;
+                return true;
+            }
+
+            bool readByte (std::uint8_t& value) noexcept
+            {
+                if (remaining() < 1)
+                    return false;
+
+                value = bytes.data[position++];
+                return true;
+            }
+
+            // InputStream::readString: the bytes up to a zero byte, which must come.
+            bool readString (Bytes& text) noexcept
+            {
+                const auto* start = current();
+                const auto* end = static_cast<const std::uint8_t*> (std::memchr (start, 0, remaining()));
+
+                if (end == nullptr)
+                    return false;
+
+                text = { start, (std::size_t) (end - start) };
+                position += text.size + 1;
+                return true;
+            }
+
+            // InputStream::readCompressedInt: a size byte (the byte count, and the sign in
+            // its top bit), then up to four little-endian bytes. JUCE negates the value
+            // as an int, which overflows for the most negative one.
+            bool readCompressedInt (std::int64_t& value) noexcept
+            {
+                std::uint8_t sizeByte = 0;
+
+                if (! readByte (sizeByte))
+                    return false;
+
+                const auto numBytes = (std::size_t) (sizeByte & 0x7f);
+
+                if (numBytes > 4 || remaining() < numBytes)
+                    return false;
+
+                std::uint8_t littleEndian[4] = {};
+                std::memcpy (littleEndian, current(), numBytes);
+                position += numBytes;
+
+                const auto asInt = (std::int32_t) littleEndian32 (littleEndian);
+
+                if ((sizeByte & 0x80) != 0 && asInt == std::numeric_limits<std::int32_t>::min())
+                    return false;
+
+                value = (sizeByte & 0x80) != 0 ? -(std::int64_t) asInt : asInt;
+                return true;
+            }
+
+            // A count of items that take at least a byte each.
+            bool readCount (std::size_t& count) noexcept
+            {
+                std::int64_t value = 0;
+
+                if (! readCompressedInt (value) || value < 0 || (std::uint64_t) value > remaining())
+                    return false;
+
+                count = (std::size_t) value;
+                return true;
+            }
+
+        private:
+            Bytes bytes;
+            std::size_t position = 0;
+        };
+
+        // Walks one var the way var::readFromStream reads it.
+        bool skipVar (Cursor& in, int nesting) noexcept
+        {
+            std::int64_t numBytes = 0;
+
+            if (! in.readCompressedInt (numBytes) || numBytes < 0)
+                return false;
+
+            if (numBytes == 0)
+                return true;    // void
+
+            std::uint8_t marker = 0;
+
+            if (! in.readByte (marker))
+                return false;
+
+            switch (marker)
+            {
+                case varInt:        return in.skip (4);
+                case varInt64:
+                case varDouble:     return in.skip (8);
+                case varBoolTrue:
+                case varBoolFalse:  return true;
+
+                case varArray:
+                {
+                    std::size_t count = 0;
+
+                    if (nesting >= maxPrivateDataNesting || ! in.readCount (count))
+                        return false;
+
+                    for (std::size_t i = 0; i < count; ++i)
+                        if (! skipVar (in, nesting + 1))
+                            return false;
+
+                    return true;
+                }
+
+                // Strings, binary data and unknown kinds: numBytes - 1 bytes follow.
+                case varString:
+                case varBinary:
+                default:            return in.skip ((std::uint64_t) numBytes - 1);
+            }
+        }
+
+        bool isBypassName (Bytes name) noexcept
+        {
+            return name.size == 6 && std::memcmp (name.data, "Bypass", 6) == 0;
+        }
+
+        // Walks a ValueTree the way ValueTree::readFromStream reads it: a type name,
+        // properties (name and var), then children. Every count must fit in the bytes
+        // left, and the whole tree must be there.
+        bool readTree (Cursor& in, int nesting, Load& load) noexcept
+        {
+            Bytes type;
+            std::size_t numProperties = 0, numChildren = 0;
+
+            if (nesting > maxPrivateDataNesting || ! in.readString (type) || type.size == 0 || ! in.readCount (numProperties))
+                return false;
+
+            for (std::size_t i = 0; i < numProperties; ++i)
+            {
+                Bytes name;
+
+                if (! in.readString (name) || name.size == 0)
+                    return false;
+
+                const auto* valueStart = in.current();
+
+                if (! skipVar (in, nesting))
+                    return false;
+
+                // A later property of the same name replaces an earlier one.
+                if (nesting == 1 && isBypassName (name))
+                    load.bypassValue = { valueStart, (std::size_t) (in.current() - valueStart) };
+            }
+
+            if (! in.readCount (numChildren))
+                return false;
+
+            for (std::size_t i = 0; i < numChildren; ++i)
+                if (! readTree (in, nesting + 1, load))
+                    return false;
+
+            return true;
+        }
+
+        // A chunk: the processor's blob, and behind it the private-data trailer when
+        // the chunk ends with its identifier. The trailer's size must fit in the chunk.
+        bool readChunk (Bytes chunk, Load& load) noexcept
+        {
+            constexpr auto trailerEndSize = privateDataSizeFieldSize + privateDataIdentifierSize;
+
+            const auto hasTrailer = chunk.size >= trailerEndSize
+                                 && std::memcmp (chunk.data + chunk.size - privateDataIdentifierSize,
+                                                 privateDataIdentifier, privateDataIdentifierSize) == 0;
+
+            if (! hasTrailer)
+            {
+                load.blob = chunk;
+                return true;
+            }
+
+            const auto privateDataSize = littleEndian64 (chunk.data + chunk.size - trailerEndSize);
+            const auto bytesBeforeSizeField = chunk.size - trailerEndSize;
+
+            if (bytesBeforeSizeField < privateDataMarkerSize || privateDataSize > bytesBeforeSizeField - privateDataMarkerSize)
+                return false;
+
+            const auto blobSize = bytesBeforeSizeField - privateDataMarkerSize - (std::size_t) privateDataSize;
+            load.blob = { chunk.data, blobSize };
+
+            if (privateDataSize == 0)
+                return true;
+
+            load.hasPrivateData = true;
+            Cursor privateData ({ chunk.data + blobSize + privateDataMarkerSize, (std::size_t) privateDataSize });
+            return readTree (privateData, 1, load);
+        }
+
+        // A 'CcnK' bank: its chunk size may be smaller than the bytes behind the header,
+        // never larger (a truncated state) and never negative.
+        bool readBank (Bytes bank, std::vector<Load>& loads)
+        {
+            if (bank.size < bankHeaderSize)
+                return false;
+
+            const auto chunkSize = (std::int32_t) bigEndian32 (bank.data + bankChunkSizeOffset);
+
+            if (chunkSize < 0 || (std::uint64_t) chunkSize > bank.size - bankHeaderSize)
+                return false;
+
+            Load load;
+
+            if (! readChunk ({ bank.data + bankHeaderSize, (std::size_t) chunkSize }, load))
+                return false;
+
+            loads.push_back (load);
+            return true;
+        }
+
+        // A 'VstW' header: the bank starts behind the header length's bytes.
+        bool readVstwState (Bytes state, std::vector<Load>& loads)
+        {
+            if (state.size < vstwFixedHeaderSize)
+                return false;
+
+            const auto bankOffset = vstwFixedHeaderSize + (std::uint64_t) bigEndian32 (state.data + 4);
+
+            if (bankOffset > state.size)
+                return false;
+
+            return readBank ({ state.data + bankOffset, state.size - (std::size_t) bankOffset }, loads);
+        }
+
+        // A "VST3" preset image: every "Comp" entry of its chunk list holds a state.
+        bool readPresetImage (Bytes image, std::vector<Load>& loads)
+        {
+            if (image.size < presetHeaderSize)
+                return false;
+
+            const std::uint64_t listOffset = littleEndian32 (image.data + presetChunkListOffsetField);
+
+            if (listOffset > image.size || image.size - listOffset < chunkListHeaderSize)
+                return false;
+
+            const auto* list = image.data + listOffset;
+            const std::uint64_t entryCount = littleEndian32 (list + 4);
+
+            if (entryCount > (image.size - listOffset - chunkListHeaderSize) / chunkListEntrySize)
+                return false;
+
+            for (std::uint64_t i = 0; i < entryCount; ++i)
+            {
+                const auto* entry = list + chunkListHeaderSize + i * chunkListEntrySize;
+
+                if (std::memcmp (entry, "Comp", 4) != 0)
+                    continue;
+
+                const auto offset = littleEndian64 (entry + 4);
+                const auto size = littleEndian64 (entry + 12);
+
+                if (offset > image.size || size > image.size - offset)
+                    return false;
+
+                if (! readVstwState ({ image.data + offset, (std::size_t) size }, loads))
+                    return false;
+            }
+
+            return true;
+        }
+    }
+
+    bool read (const void* data, std::size_t size, std::vector<Load>& loads)
+    {
+        const Bytes state { static_cast<const std::uint8_t*> (data), size };
+        std::vector<Load> found;
+
+        const auto isSound = [&]
+        {
+            if (startsWith (state, "VstW"))  return readVstwState (state, found);
+            if (startsWith (state, "CcnK"))  return readBank (state, found);
+            if (startsWith (state, "VST3"))  return readPresetImage (state, found);
+
+            Load load;
+
+            if (! readChunk (state, load))
+                return false;
+
+            found.push_back (load);
+            return true;
+        }();
+
+        if (isSound)
+            loads.insert (loads.end(), found.begin(), found.end());
+
+        return isSound;
+    }
+}

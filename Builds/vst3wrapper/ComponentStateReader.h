@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Finds the processor's state and the wrapper's private data inside the bytes that a
+// host hands to IComponent::setState. The bytes come from project files and may be
+// truncated, damaged or hostile; JUCE 7's VST3 wrapper trusts every size and offset
+// in them, so our copy of the wrapper reads them through this, and applies nothing
+// unless every size, offset and count lies inside the bytes.
+//
+// The layouts, as JUCE's wrapper writes and reads them (VST2-compatible, because the
+// plug-in replaces a VST2 one):
+// - 'VstW' header: tag, header length n (big-endian), n more bytes, then a bank;
+// - 'CcnK' bank: a 160-byte header whose last field is the chunk size (big-endian),
+//   then the chunk: the processor's blob with the private-data trailer behind it;
+// - a "VST3" preset image (what Cubase 5 passes when it loads a .vstpreset): a
+//   48-byte header with the chunk-list offset, a "List" of 20-byte entries, and a
+//   'VstW' state inside every "Comp" entry;
+// - anything else is a bare chunk.
+//
+// The private-data trailer, behind the blob: an 8-byte marker, the private data (a
+// ValueTree in JUCE's binary format that holds the bypass), its size as a
+// little-endian 64-bit number, and the text "JUCEPrivateData".
+//
+// Plain C++ without JUCE: the wrapper's translation unit includes it outside JUCE's
+// namespace.
+namespace ComponentStateReader
+{
+    struct Bytes
+    {
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+    };
+
+    // One state to apply, in this order: the bypass, then the processor's blob.
+    struct Load
+    {
+        Bytes blob;                   // empty: the processor's state is left as it is
+        bool hasPrivateData = false;  // false: the bypass is left as it is
+        Bytes bypassValue;            // the last root "Bypass" property's value as JUCE
+                                      // serialises a var; empty when there is none
+    };
+
+    // Appends the states in the bytes to loads (a preset image may hold several) and
+    // returns true; returns false and appends nothing when any of them fails a check.
+    bool read (const void* data, std::size_t size, std::vector<Load>& loads);
+
+    // JUCE writes a private-data tree without children; deeper nesting of trees and
+    // arrays is refused, since JUCE's reader recurses once per level.
+    constexpr int maxPrivateDataNesting = 64;
+}
