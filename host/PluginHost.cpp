@@ -2,6 +2,12 @@
 
 #include "host/WindowCapture.h"
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include <atomic>
 #include <cmath>
 
 namespace TarnwickHost
@@ -236,6 +242,134 @@ namespace TarnwickHost
 
         juce::AudioProcessor::copyXmlToBinary (*xml, hostState);
         plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
+    }
+
+    namespace
+    {
+        // A host's read-only stream over the bytes of a component state.
+        class HostStateStream final : public Steinberg::IBStream,
+                                      public Steinberg::ISizeableStream
+        {
+        public:
+            HostStateStream (const juce::MemoryBlock& bytesToGive, StateStream kindOfStream)
+                : bytes (bytesToGive), kind (kindOfStream)
+            {
+            }
+
+            Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
+            {
+                using Steinberg::FUnknownPrivate::iidEqual;
+
+                if (iidEqual (iid, Steinberg::FUnknown::iid) || iidEqual (iid, Steinberg::IBStream::iid))
+                    return share (static_cast<Steinberg::IBStream*> (this), object);
+
+                if (kind != StateStream::unsized && iidEqual (iid, Steinberg::ISizeableStream::iid))
+                    return share (static_cast<Steinberg::ISizeableStream*> (this), object);
+
+                *object = nullptr;
+                return Steinberg::kNoInterface;
+            }
+
+            Steinberg::uint32 PLUGIN_API addRef() override   { return (Steinberg::uint32) ++references; }
+
+            Steinberg::uint32 PLUGIN_API release() override
+            {
+                const auto left = --references;
+
+                if (left == 0)
+                    delete this;
+
+                return (Steinberg::uint32) left;
+            }
+
+            Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
+            {
+                const auto piece = kind == StateStream::sizedInPieces ? (juce::int64) 97 : (juce::int64) numBytes;
+                const auto count = juce::jlimit ((juce::int64) 0, juce::jmin ((juce::int64) numBytes, piece),
+                                                 (juce::int64) bytes.getSize() - position);
+
+                if (count > 0)
+                    std::memcpy (buffer, static_cast<const char*> (bytes.getData()) + position, (size_t) count);
+
+                position += count;
+
+                if (numBytesRead != nullptr)
+                    *numBytesRead = (Steinberg::int32) count;
+
+                return Steinberg::kResultOk;
+            }
+
+            Steinberg::tresult PLUGIN_API write (void*, Steinberg::int32, Steinberg::int32*) override
+            {
+                return Steinberg::kNotImplemented;
+            }
+
+            Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override
+            {
+                const auto base = mode == kIBSeekCur ? position : mode == kIBSeekEnd ? (juce::int64) bytes.getSize() : 0;
+
+                if (base + pos < 0 || base + pos > (juce::int64) bytes.getSize())
+                    return Steinberg::kInvalidArgument;
+
+                position = base + pos;
+                return tell (result);
+            }
+
+            Steinberg::tresult PLUGIN_API tell (Steinberg::int64* pos) override
+            {
+                if (pos != nullptr)
+                    *pos = position;
+
+                return Steinberg::kResultOk;
+            }
+
+            Steinberg::tresult PLUGIN_API getStreamSize (Steinberg::int64& size) override
+            {
+                size = (Steinberg::int64) bytes.getSize();
+                return Steinberg::kResultOk;
+            }
+
+            Steinberg::tresult PLUGIN_API setStreamSize (Steinberg::int64) override
+            {
+                return Steinberg::kNotImplemented;
+            }
+
+        private:
+            template <typename Interface>
+            Steinberg::tresult share (Interface* face, void** object)
+            {
+                addRef();
+                *object = face;
+                return Steinberg::kResultOk;
+            }
+
+            const juce::MemoryBlock& bytes;
+            const StateStream kind;
+            juce::int64 position = 0;
+            std::atomic<int> references { 1 };
+        };
+    }
+
+    bool setStateOfComponent (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& componentState,
+                              StateStream stream)
+    {
+        struct ComponentOfPlugin final : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override  { component = client.getIComponentPtr(); }
+            Steinberg::Vst::IComponent* component = nullptr;
+        };
+
+        ComponentOfPlugin visitor;
+        plugin.getExtensions (visitor);
+        auto* component = visitor.component;
+
+        if (component == nullptr)
+            return false;
+
+        auto* hostStream = new HostStateStream (componentState, stream);
+        const auto result = component->setState (hostStream);
+        hostStream->release();
+        return result == Steinberg::kResultOk;
     }
 
     bool readBankChunk (const juce::MemoryBlock& componentState, BankChunk& result)

@@ -95,6 +95,21 @@ namespace TarnwickHost
     // does with the bytes it finds in a project file.
     void setComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& componentState);
 
+    // How a host's stream hands the bytes of a component state to the plug-in.
+    enum class StateStream
+    {
+        sized,          // tells its size and gives every byte in one read, as in-memory streams do
+        sizedInPieces,  // tells its size but gives a few bytes per read
+        unsized         // cannot tell its size, so the plug-in reads until it ends
+    };
+
+    // Calls the plug-in's IComponent::setState with the bytes, as a host loading a
+    // project does; true when the plug-in answers that it loaded them. JUCE's host
+    // does not learn of the new parameter values this way: read them back through
+    // componentState.
+    bool setStateOfComponent (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& componentState,
+                              StateStream stream);
+
     // The processor's own state blob inside a component state written by a JUCE VST3
     // plug-in that replaces a VST2 one ('VstW' header, 'CcnK'/'FBCh' bank, the chunk).
     struct BankChunk

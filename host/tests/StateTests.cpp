@@ -1,4 +1,4 @@
-#include "host/tests/HostTestFixture.h"
+#include "host/tests/StateTestSupport.h"
 #include "testsupport/DamagedStateBlobs.h"
 
 using namespace HostTests;
@@ -13,34 +13,6 @@ namespace
         " dbInput=\"0.5\" dbOutput=\"0.5\" dbDryWet=\"1.0\"/>";
 
     constexpr size_t defaultBlobSize = 419;
-
-    // One block lets the host's parameter changes reach the plug-in's processor.
-    void processOneBlock (juce::AudioPluginInstance& plugin)
-    {
-        plugin.prepareToPlay (sampleRate, blockSize);
-        juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
-                                         blockSize);
-        buffer.clear();
-        TarnwickHost::processBlock (plugin, buffer);
-        plugin.releaseResources();
-    }
-
-    juce::MemoryBlock processorBlob (juce::AudioPluginInstance& plugin)
-    {
-        TarnwickHost::BankChunk bank;
-        EXPECT_TRUE (TarnwickHost::readBankChunk (TarnwickHost::componentState (plugin), bank));
-
-        // The JUCE wrapper appends private data of its own behind the processor's blob.
-        juce::MemoryBlock blob;
-
-        if (bank.chunk.getSize() >= 9)
-        {
-            const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (bank.chunk.getData()) + 4);
-            blob.append (bank.chunk.getData(), juce::jmin (bank.chunk.getSize(), textLength + 9));
-        }
-
-        return blob;
-    }
 }
 
 TEST (SavedState, DefaultComponentStateHoldsTheSettingsBlobInAVst2Bank)
@@ -78,19 +50,8 @@ TEST (SavedState, RoundTripThroughTheHostRestoresEveryValue)
     auto original = loadPlugin();
     ASSERT_NE (original, nullptr);
 
-    // A value off every default, on the parameters' 0.001 grid, every switch flipped;
-    // HPF below LPF, or the processor would put the two in order.
-    const std::vector<float> values { 0.0f, 0.125f, 0.8f, 0.25f, 0.9f, 0.333f, 0.6f, 0.5f, 0.2f,
-                                      0.75f, 1.0f, 1.0f, 1.0f, 1.0f, 0.62f, 0.41f, 0.55f };
-    ASSERT_EQ (values.size(), parameterTable().size());
-
-    for (size_t i = 0; i < values.size(); ++i)
-    {
-        ASSERT_NE (values[i], parameterTable()[i].defaultValue);
-        ASSERT_TRUE (TarnwickHost::setParameter (*original, parameterTable()[i].name, values[i])) << parameterTable()[i].name;
-    }
-
-    processOneBlock (*original);
+    const auto& values = offDefaultValues();
+    setParameters (*original, values);
 
     juce::MemoryBlock saved;
     original->getStateInformation (saved);
