@@ -65,13 +65,19 @@ namespace ComponentStateReader
                 return true;
             }
 
-            bool readByte (std::uint8_t& value) noexcept
+            bool readBytes (void* destination, std::size_t numBytes) noexcept
             {
-                if (remaining() < 1)
+                if (numBytes > remaining())
                     return false;
 
-                value = bytes.data[position++];
+                std::memcpy (destination, current(), numBytes);
+                position += numBytes;
                 return true;
+            }
+
+            bool readByte (std::uint8_t& value) noexcept
+            {
+                return readBytes (&value, 1);
             }
 
             // InputStream::readString: the bytes up to a zero byte, which must come.
@@ -99,13 +105,10 @@ namespace ComponentStateReader
                     return false;
 
                 const auto numBytes = (std::size_t) (sizeByte & 0x7f);
-
-                if (numBytes > 4 || remaining() < numBytes)
-                    return false;
-
                 std::uint8_t littleEndian[4] = {};
-                std::memcpy (littleEndian, current(), numBytes);
-                position += numBytes;
+
+                if (numBytes > 4 || ! readBytes (littleEndian, numBytes))
+                    return false;
 
                 const auto asInt = (std::int32_t) littleEndian32 (littleEndian);
 
@@ -133,21 +136,26 @@ namespace ComponentStateReader
             std::size_t position = 0;
         };
 
+        // A var's size (0 for void) and, unless it is void, its kind.
+        bool readVarHeader (Cursor& in, std::int64_t& numBytes, std::uint8_t& marker) noexcept
+        {
+            if (! in.readCompressedInt (numBytes) || numBytes < 0)
+                return false;
+
+            return numBytes == 0 || in.readByte (marker);
+        }
+
         // Walks one var the way var::readFromStream reads it.
         bool skipVar (Cursor& in, int nesting) noexcept
         {
             std::int64_t numBytes = 0;
+            std::uint8_t marker = 0;
 
-            if (! in.readCompressedInt (numBytes) || numBytes < 0)
+            if (! readVarHeader (in, numBytes, marker))
                 return false;
 
             if (numBytes == 0)
                 return true;    // void
-
-            std::uint8_t marker = 0;
-
-            if (! in.readByte (marker))
-                return false;
 
             switch (marker)
             {
@@ -183,6 +191,56 @@ namespace ComponentStateReader
             return name.size == 6 && std::memcmp (name.data, "Bypass", 6) == 0;
         }
 
+        // A var read as a bool the way JUCE converts one: void is off, a number is on
+        // when it is not zero.
+        bool readFlag (Cursor& in, bool& flag) noexcept
+        {
+            std::int64_t numBytes = 0;
+            std::uint8_t marker = 0;
+
+            if (! readVarHeader (in, numBytes, marker))
+                return false;
+
+            if (numBytes == 0)
+            {
+                flag = false;
+                return true;
+            }
+
+            std::uint8_t littleEndian[8] = {};
+
+            switch (marker)
+            {
+                case varBoolTrue:
+                case varBoolFalse:
+                    flag = marker == varBoolTrue;
+                    return true;
+
+                case varInt:
+                    if (! in.readBytes (littleEndian, 4))
+                        return false;
+
+                    flag = littleEndian32 (littleEndian) != 0;
+                    return true;
+
+                case varInt64:
+                case varDouble:
+                {
+                    if (! in.readBytes (littleEndian, 8))
+                        return false;
+
+                    const auto bits = littleEndian64 (littleEndian);
+                    double asDouble = 0;
+                    std::memcpy (&asDouble, &bits, sizeof (asDouble));
+                    flag = marker == varInt64 ? bits != 0 : asDouble != 0.0;
+                    return true;
+                }
+
+                default:
+                    return false;
+            }
+        }
+
         // Walks a ValueTree the way ValueTree::readFromStream reads it: a type name,
         // properties (name and var), then children. Every count must fit in the bytes
         // left, and the whole tree must be there.
@@ -201,14 +259,12 @@ namespace ComponentStateReader
                 if (! in.readString (name) || name.size == 0)
                     return false;
 
-                const auto* valueStart = in.current();
-
-                if (! skipVar (in, nesting))
-                    return false;
-
                 // A later property of the same name replaces an earlier one.
-                if (nesting == 1 && isBypassName (name))
-                    load.bypassValue = { valueStart, (std::size_t) (in.current() - valueStart) };
+                const auto isValueRead = nesting == 1 && isBypassName (name) ? readFlag (in, load.bypass)
+                                                                            : skipVar (in, nesting);
+
+                if (! isValueRead)
+                    return false;
             }
 
             if (! in.readCount (numChildren))

@@ -22,7 +22,9 @@
 //
 // The private-data trailer, behind the blob: an 8-byte marker, the private data (a
 // ValueTree in JUCE's binary format that holds the bypass), its size as a
-// little-endian 64-bit number, and the text "JUCEPrivateData".
+// little-endian 64-bit number, and the text "JUCEPrivateData". The whole tree must be
+// there, but only the bypass is read from it: a yes/no or a number, as JUCE turns a
+// var into a bool; a bypass stored as text, a list or binary data is refused.
 //
 // Plain C++ without JUCE: the wrapper's translation unit includes it outside JUCE's
 // namespace.
@@ -39,8 +41,8 @@ namespace ComponentStateReader
     {
         Bytes blob;                   // empty: the processor's state is left as it is
         bool hasPrivateData = false;  // false: the bypass is left as it is
-        Bytes bypassValue;            // the last root "Bypass" property's value as JUCE
-                                      // serialises a var; empty when there is none
+        bool bypass = false;          // the private data's last root "Bypass" property;
+                                      // off when it has none
     };
 
     // Appends the states in the bytes to loads (a preset image may hold several) and
@@ -48,6 +50,6 @@ namespace ComponentStateReader
     bool read (const void* data, std::size_t size, std::vector<Load>& loads);
 
     // JUCE writes a private-data tree without children; deeper nesting of trees and
-    // arrays is refused, since JUCE's reader recurses once per level.
+    // arrays is refused, since a reader recurses once per level.
     constexpr int maxPrivateDataNesting = 64;
 }

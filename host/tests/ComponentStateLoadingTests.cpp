@@ -139,6 +139,8 @@ namespace
               makeComponentState (makeChunk (w.blob, privateDataWithHugeChildCount()), true) },
             { "private data nested 100000 levels deep",
               makeComponentState (makeChunk (w.blob, privateDataNestedDeeply (100000)), true) },
+            { "private data with the bypass stored as text",
+              makeComponentState (makeChunk (w.blob, privateDataWithBypass ("yes")), true) },
         };
 
         rows.insert (rows.end(), std::begin (crafted), std::end (crafted));
@@ -266,6 +268,8 @@ TEST (ComponentStateLoading, StatesThatReadBeforeReadTheSame)
         { "a bare blob",                                   w.blob,                                                false },
         { "a VST3 preset image around the state",          makePresetImage (w.state),                             true },
         { "bytes behind the bank's chunk",                 withBytesBehindTheChunk,                               true },
+        { "the bypass stored as a number",
+          makeComponentState (makeChunk (w.blob, privateDataWithBypass (1)), true),                         true },
         { "private data nested 60 levels deep",
           makeComponentState (makeChunk (w.blob, privateDataNestedDeeply (60)), true),             true },
     };

@@ -91,14 +91,14 @@ namespace HostTests
     }
 
     // The private data that the wrapper writes: a tree "JUCEPrivateData" with a
-    // "Bypass" property and no children.
-    inline juce::MemoryBlock privateDataWithBypass (bool bypass)
+    // "Bypass" property (a bool) and no children.
+    inline juce::MemoryBlock privateDataWithBypass (const juce::var& bypass)
     {
         juce::MemoryOutputStream out;
         out.writeString ("JUCEPrivateData");
         out.writeCompressedInt (1);
         out.writeString ("Bypass");
-        juce::var (bypass).writeToStream (out);
+        bypass.writeToStream (out);
         out.writeCompressedInt (0);
         return out.getMemoryBlock();
     }
