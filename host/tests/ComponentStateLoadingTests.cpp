@@ -325,8 +325,11 @@ namespace
         const juce::uint64 edges[] = { 0, 1, 8, 0x7f, 0x80, 0xff, 0x7fffffff, 0x80000000, 0xffffffff,
                                        bytes.size(), bytes.size() - 1, bytes.size() + 1,
                                        0x7fffffffffffffffull, 0xffffffffffffffffull };
-        // The fields that hold sizes and offsets in the states the plug-in writes.
-        const size_t fields[] = { 4, 8, 12, 20, chunkSizeOffset, 40, 44, bytes.size() - 23, bytes.size() - 27, anyPosition() };
+        // Where the states the plug-in writes keep sizes, offsets and counts: the VstW
+        // header length, version and bypass, the bank's byte size and chunk size, a preset
+        // image's chunk-list offset, the private-data size and the private data's child
+        // count; and anywhere.
+        const size_t fields[] = { 4, 8, 12, 20, chunkSizeOffset, 40, 44, bytes.size() - 23, bytes.size() - 24, anyPosition() };
 
         switch (random() % 7)
         {
@@ -368,7 +371,7 @@ namespace
             {
                 const auto field = fields[(size_t) random() % std::size (fields)];
                 const auto width = random() % 2 == 0 ? (size_t) 4 : (size_t) 8;
-                auto value = edges[(size_t) random() % std::size (edges)];
+                const auto value = edges[(size_t) random() % std::size (edges)];
 
                 if (field > bytes.size() || width > bytes.size() - field)
                     break;
