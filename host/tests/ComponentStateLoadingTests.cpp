@@ -191,16 +191,6 @@ namespace
 
         return "a stream that cannot tell its size";
     }
-
-    std::vector<float> hostParameterValues (juce::AudioPluginInstance& plugin)
-    {
-        std::vector<float> values;
-
-        for (auto* parameter : plugin.getParameters())
-            values.push_back (parameter->getValue());
-
-        return values;
-    }
 }
 
 TEST (ComponentStateLoading, TheTestStatesAreBuiltAsThePlugInWritesThem)

@@ -56,6 +56,17 @@ namespace HostTests
         processOneBlock (plugin);
     }
 
+    // Every parameter's value as the host sees it.
+    inline std::vector<float> hostParameterValues (juce::AudioPluginInstance& plugin)
+    {
+        std::vector<float> values;
+
+        for (auto* parameter : plugin.getParameters())
+            values.push_back (parameter->getValue());
+
+        return values;
+    }
+
     // The processor's blob at the start of a bank chunk: its length field says where
     // it ends and the wrapper's private data begins.
     inline juce::MemoryBlock blobOfChunk (const juce::MemoryBlock& chunk)

@@ -91,10 +91,7 @@ TEST (SavedState, DamagedProjectDataChangesNothingAndTheAudioGoesOn)
         auto plugin = loadPlugin();
         ASSERT_NE (plugin, nullptr);
         const auto blobBefore = processorBlob (*plugin);
-        std::vector<float> valuesBefore;
-
-        for (auto* parameter : plugin->getParameters())
-            valuesBefore.push_back (parameter->getValue());
+        const auto valuesBefore = hostParameterValues (*plugin);
 
         // Straight into the component state, the way a project file reaches the plug-in.
         TarnwickHost::setComponentState (*plugin, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
