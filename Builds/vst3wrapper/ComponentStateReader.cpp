@@ -277,29 +277,32 @@ namespace ComponentStateReader
             return true;
         }
 
-        // A chunk: the processor's blob, and behind it the private-data trailer when
-        // the chunk ends with its identifier. The trailer's size must fit in the chunk.
-        bool readChunk (Bytes chunk, Load& load) noexcept
+        // The private-data trailer at the chunk's end, when every part of it is sound:
+        // the marker's eight zero bytes, the private data, its size and the identifier.
+        // The size must fit in the chunk and the marker must be zero, so a damaged size
+        // cannot put the trailer's start inside the blob: the processor's blob (JUCE's
+        // binary XML) holds no eight zero bytes in a row before its final zero byte.
+        bool readTrailer (Bytes chunk, Load& load) noexcept
         {
             constexpr auto trailerEndSize = privateDataSizeFieldSize + privateDataIdentifierSize;
 
-            const auto hasTrailer = chunk.size >= trailerEndSize
-                                 && std::memcmp (chunk.data + chunk.size - privateDataIdentifierSize,
-                                                 privateDataIdentifier, privateDataIdentifierSize) == 0;
-
-            if (! hasTrailer)
-            {
-                load.blob = chunk;
-                return true;
-            }
+            if (chunk.size < trailerEndSize + privateDataMarkerSize
+                 || std::memcmp (chunk.data + chunk.size - privateDataIdentifierSize,
+                                 privateDataIdentifier, privateDataIdentifierSize) != 0)
+                return false;
 
             const auto privateDataSize = littleEndian64 (chunk.data + chunk.size - trailerEndSize);
             const auto bytesBeforeSizeField = chunk.size - trailerEndSize;
 
-            if (bytesBeforeSizeField < privateDataMarkerSize || privateDataSize > bytesBeforeSizeField - privateDataMarkerSize)
+            if (privateDataSize > bytesBeforeSizeField - privateDataMarkerSize)
                 return false;
 
             const auto blobSize = bytesBeforeSizeField - privateDataMarkerSize - (std::size_t) privateDataSize;
+            constexpr std::uint8_t zeroMarker[privateDataMarkerSize] = {};
+
+            if (std::memcmp (chunk.data + blobSize, zeroMarker, privateDataMarkerSize) != 0)
+                return false;
+
             load.blob = { chunk.data, blobSize };
 
             if (privateDataSize == 0)
@@ -310,24 +313,48 @@ namespace ComponentStateReader
             return readTree (privateData, 1, load);
         }
 
+        // A chunk: the processor's blob, with the private-data trailer behind it when
+        // the chunk ends with its identifier. Damage behind the blob never costs the
+        // blob: without a sound trailer the whole chunk goes to the processor, whose
+        // reader takes the blob by its own length field, and the bypass stays as it is.
+        Load readChunk (Bytes chunk) noexcept
+        {
+            Load withTrailer;
+
+            if (readTrailer (chunk, withTrailer))
+                return withTrailer;
+
+            Load wholeChunk;
+            wholeChunk.blob = chunk;
+            return wholeChunk;
+        }
+
         // A 'CcnK' bank: its chunk size may be smaller than the bytes behind the header,
-        // never larger (a truncated state) and never negative.
+        // and never negative. A larger one means the bytes that are there, as JUCE reads
+        // it: the state was cut short, or the host misreported the stream's size.
         bool readBank (Bytes bank, std::vector<Load>& loads)
         {
             if (bank.size < bankHeaderSize)
                 return false;
 
-            const auto chunkSize = (std::int32_t) bigEndian32 (bank.data + bankChunkSizeOffset);
+            const auto declaredChunkSize = (std::int32_t) bigEndian32 (bank.data + bankChunkSizeOffset);
+            const auto bytesBehindHeader = bank.size - bankHeaderSize;
 
-            if (chunkSize < 0 || (std::uint64_t) chunkSize > bank.size - bankHeaderSize)
+            if (declaredChunkSize < 0)
                 return false;
 
-            Load load;
+            auto chunkSize = (std::size_t) declaredChunkSize;
 
-            if (! readChunk ({ bank.data + bankHeaderSize, (std::size_t) chunkSize }, load))
-                return false;
+            if (chunkSize > bytesBehindHeader)
+            {
+                // Cut at the header's end: there is nothing to hand on.
+                if (bytesBehindHeader == 0)
+                    return false;
 
-            loads.push_back (load);
+                chunkSize = bytesBehindHeader;
+            }
+
+            loads.push_back (readChunk ({ bank.data + bankHeaderSize, chunkSize }));
             return true;
         }
 
@@ -394,12 +421,7 @@ namespace ComponentStateReader
             if (startsWith (state, "CcnK"))  return readBank (state, found);
             if (startsWith (state, "VST3"))  return readPresetImage (state, found);
 
-            Load load;
-
-            if (! readChunk (state, load))
-                return false;
-
-            found.push_back (load);
+            found.push_back (readChunk (state));
             return true;
         }();
 

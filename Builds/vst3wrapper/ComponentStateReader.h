@@ -7,24 +7,30 @@
 // Finds the processor's state and the wrapper's private data inside the bytes that a
 // host hands to IComponent::setState. The bytes come from project files and may be
 // truncated, damaged or hostile; JUCE 7's VST3 wrapper trusts every size and offset
-// in them, so our copy of the wrapper reads them through this, and applies nothing
-// unless every size, offset and count lies inside the bytes.
+// in them, so our copy of the wrapper reads them through this. Every read stays
+// inside the bytes. Damage in front of the processor's blob refuses the whole state;
+// damage behind it never costs the user the settings in the blob.
 //
 // The layouts, as JUCE's wrapper writes and reads them (VST2-compatible, because the
 // plug-in replaces a VST2 one):
 // - 'VstW' header: tag, header length n (big-endian), n more bytes, then a bank;
 // - 'CcnK' bank: a 160-byte header whose last field is the chunk size (big-endian),
-//   then the chunk: the processor's blob with the private-data trailer behind it;
+//   then the chunk: the processor's blob with the private-data trailer behind it.
+//   A chunk size beyond the bytes that follow means the bytes that are there, as
+//   JUCE reads it (a state cut short);
 // - a "VST3" preset image (what Cubase 5 passes when it loads a .vstpreset): a
 //   48-byte header with the chunk-list offset, a "List" of 20-byte entries, and a
 //   'VstW' state inside every "Comp" entry;
 // - anything else is a bare chunk.
 //
-// The private-data trailer, behind the blob: an 8-byte marker, the private data (a
-// ValueTree in JUCE's binary format that holds the bypass), its size as a
+// The private-data trailer, behind the blob: an 8-byte zero marker, the private data
+// (a ValueTree in JUCE's binary format that holds the bypass), its size as a
 // little-endian 64-bit number, and the text "JUCEPrivateData". The whole tree must be
 // there, but only the bypass is read from it: a yes/no or a number, as JUCE turns a
-// var into a bool; a bypass stored as text, a list or binary data is refused.
+// var into a bool. A chunk without the identifier at its end, or with a trailer that
+// fails a check (a size that does not fit, a marker that is not zero, a damaged tree,
+// a bypass stored as text, a list or binary data), goes to the processor whole, whose
+// reader takes its blob by the blob's own length field; the bypass stays as it is.
 //
 // Plain C++ without JUCE: the wrapper's translation unit includes it outside JUCE's
 // namespace.
@@ -46,7 +52,8 @@ namespace ComponentStateReader
     };
 
     // Appends the states in the bytes to loads (a preset image may hold several) and
-    // returns true; returns false and appends nothing when any of them fails a check.
+    // returns true; returns false and appends nothing when the bytes in front of any
+    // of the blobs fail a check (headers, sizes, offsets, a bank cut before its chunk).
     bool read (const void* data, std::size_t size, std::vector<Load>& loads);
 
     // JUCE writes a private-data tree without children; deeper nesting of trees and

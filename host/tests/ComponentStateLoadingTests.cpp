@@ -1,5 +1,8 @@
 #include "host/tests/StateTestSupport.h"
+#include "processor/MakerWebsite.h"
+#include "processor/TarnwickAudioProcessor.h"
 #include "testsupport/DamagedStateBlobs.h"
+#include "testsupport/LoopbackHttpServer.h"
 
 #include <random>
 
@@ -8,11 +11,22 @@ using TarnwickHost::StateStream;
 
 namespace
 {
+    // Values on the parameters' 0.001 grid, each unlike the written state's (the
+    // switches as their defaults): what an instance holds before a test loads a state
+    // into it. HPF stays below LPF whichever of the two sets each comes from.
+    const std::vector<float>& otherValues()
+    {
+        static const std::vector<float> values { 1.0f, 0.05f, 0.95f, 0.4f, 0.6f, 0.7f, 0.3f, 0.1f, 0.35f,
+                                                 0.45f, 0.0f, 0.0f, 0.0f, 0.0f, 0.45f, 0.58f, 0.8f };
+        return values;
+    }
+
     // A component state that the plug-in wrote with every parameter off its default
-    // and the bypass on, and the parts it is made of.
+    // and the bypass on, the parts it is made of, and one with the other values and
+    // the bypass off.
     struct WrittenState
     {
-        juce::MemoryBlock state, blob, privateData, defaultState;
+        juce::MemoryBlock state, blob, privateData, defaultState, otherState, otherBlob;
     };
 
     const WrittenState& written()
@@ -31,6 +45,15 @@ namespace
                 w.state = TarnwickHost::componentState (*plugin);
                 w.blob = processorBlob (w.state);
                 w.privateData = privateDataWithBypass (true);
+
+                plugin->getBypassParameter()->setValueNotifyingHost (0.0f);
+
+                for (size_t i = 0; i < otherValues().size(); ++i)
+                    TarnwickHost::setParameter (*plugin, parameterTable()[i].name, otherValues()[i]);
+
+                processOneBlock (*plugin);
+                w.otherState = TarnwickHost::componentState (*plugin);
+                w.otherBlob = processorBlob (w.otherState);
             }
 
             return w;
@@ -38,6 +61,49 @@ namespace
 
         return result;
     }
+
+    // The plug-in's processor itself, in this process: what its own reader makes of a
+    // blob handed to it directly, with no VST3 wrapper in between.
+    class ReferenceProcessor
+    {
+    public:
+        ReferenceProcessor()
+        {
+            // Its update check asks a loopback port that refuses at once.
+            MakerWebsite::setAddressForTesting ("http://127.0.0.1:" + juce::String (LoopbackHttpServer::findClosedPort()));
+            processor = std::make_unique<TarnwickAudioProcessor>();
+        }
+
+        ~ReferenceProcessor()
+        {
+            processor.reset();
+            MakerWebsite::setAddressForTesting ({});
+        }
+
+        // The processor's blob after it held the blob `before` and was handed the bytes.
+        juce::MemoryBlock blobAfterLoading (const juce::MemoryBlock& before, const void* data, size_t size)
+        {
+            processor->setStateInformation (before.getData(), (int) before.getSize());
+            processor->setStateInformation (data, (int) size);
+            juce::MemoryBlock blob;
+            processor->getStateInformation (blob);
+            return blob;
+        }
+
+        // Its parameter values, as a host sees them.
+        std::vector<float> values() const
+        {
+            std::vector<float> result;
+
+            for (auto* parameter : processor->getParameters())
+                result.push_back (parameter->getValue());
+
+            return result;
+        }
+
+    private:
+        std::unique_ptr<TarnwickAudioProcessor> processor;
+    };
 
     juce::MemoryBlock withBigEndian32 (juce::MemoryBlock bytes, size_t offset, juce::uint32 value)
     {
@@ -96,55 +162,70 @@ namespace
         return bytes;
     }
 
+    // What loading a damaged state must leave behind.
+    enum class Outcome
+    {
+        refused,            // setState answers that it did not load; nothing changes
+        blobIgnored,        // the processor got a blob it finds nothing in; nothing changes
+        writtenValuesKept   // the written state's values, with the bypass as it was
+    };
+
     struct DamagedState
     {
         juce::String what;
         juce::MemoryBlock bytes;
+        Outcome outcome;
     };
 
     std::vector<DamagedState> damagedStates()
     {
         const auto& w = written();
         const auto size = w.state.getSize();
-        std::vector<DamagedState> rows;
-
-        for (size_t length = 1; length < size; ++length)
-            rows.push_back ({ "cut to " + juce::String ((int) length) + " bytes", { w.state.getData(), length } });
+        const auto privateDataSizeOffset = size - 23;
+        const auto writtenPrivateDataSize = (juce::uint64) w.privateData.getSize();
 
         const auto presetImage = makePresetImage (w.state);
         const auto presetListOffset = (size_t) juce::ByteOrder::littleEndianInt64 (static_cast<const char*> (presetImage.getData()) + 40);
         const auto presetCompEntry = presetListOffset + 8;
 
-        const DamagedState crafted[] =
-        {
+        juce::MemoryBlock identifierRightBehindTheBlob (w.blob);
+        identifierRightBehindTheBlob.append ("JUCEPrivateData", 15);
+
+        using O = Outcome;
+
+        return {
+            // In front of the blob: nothing is read.
             { "VstW header length far beyond the data (found outside)",
-              fromHex ("567374577ffffff000000001" + std::string (128, '0')) },
-            { "tiny blob, then a private-data size far beyond the data (found outside)",
-              fromHex ("56433221040000003c612f3e000000ffffffffff7f4a5543455072697661746544617461") },
+              fromHex ("567374577ffffff000000001" + std::string (128, '0')), O::refused },
             { "preset image with its chunk list far beyond the data (found outside)",
               fromHex ("56535433010000003030303030303030303030303030303030303030303030303030303030303030"
-                       "f0ffff7f0000000000000000000000000000000000000000") },
-            { "VstW header length beyond the data", withBigEndian32 (w.state, 4, (juce::uint32) size) },
-            { "VstW header length that wraps a signed int", withBigEndian32 (w.state, 4, 0xfffffff8u) },
-            { "bank chunk size negative", withBigEndian32 (w.state, chunkSizeOffset, 0xfffffff0u) },
-            { "bank chunk size one beyond the data", withBigEndian32 (w.state, chunkSizeOffset, (juce::uint32) (size - chunkOffset + 1)) },
-            { "preset image with an entry count far too large", withLittleEndian32 (presetImage, presetListOffset + 4, 0x7fffffffu) },
+                       "f0ffff7f0000000000000000000000000000000000000000"), O::refused },
+            { "VstW header length beyond the data", withBigEndian32 (w.state, 4, (juce::uint32) size), O::refused },
+            { "VstW header length that wraps a signed int", withBigEndian32 (w.state, 4, 0xfffffff8u), O::refused },
+            { "bank chunk size negative", withBigEndian32 (w.state, chunkSizeOffset, 0xfffffff0u), O::refused },
+            { "preset image with an entry count far too large", withLittleEndian32 (presetImage, presetListOffset + 4, 0x7fffffffu), O::refused },
             { "preset image whose state entry runs beyond the data",
-              withLittleEndian64 (presetImage, presetCompEntry + 12, (juce::uint64) presetImage.getSize()) },
+              withLittleEndian64 (presetImage, presetCompEntry + 12, (juce::uint64) presetImage.getSize()), O::refused },
             { "preset image whose state entry starts far beyond the data",
-              withLittleEndian64 (presetImage, presetCompEntry + 4, 0x7ffffffffffffff0ull) },
-            { "private-data size far too large", withLittleEndian64 (w.state, size - 23, 0x7fffffffffffff00ull) },
-            { "private-data size one beyond the data", withLittleEndian64 (w.state, size - 23, (juce::uint64) (size - chunkOffset - 23 - 8 + 1)) },
-            { "private data with a huge child count",
-              makeComponentState (makeChunk (w.blob, privateDataWithHugeChildCount()), true) },
-            { "private data nested 100000 levels deep",
-              makeComponentState (makeChunk (w.blob, privateDataNestedDeeply (100000)), true) },
-            { "private data with the bypass stored as text",
-              makeComponentState (makeChunk (w.blob, privateDataWithBypass ("yes")), true) },
-        };
+              withLittleEndian64 (presetImage, presetCompEntry + 4, 0x7ffffffffffffff0ull), O::refused },
 
-        rows.insert (rows.end(), std::begin (crafted), std::end (crafted));
-        return rows;
+            // Behind the blob: the blob is read, the bypass stays as it was.
+            { "tiny blob, then a private-data size far beyond the data (found outside)",
+              fromHex ("56433221040000003c612f3e000000ffffffffff7f4a5543455072697661746544617461"), O::blobIgnored },
+            { "private-data size far too large", withLittleEndian64 (w.state, privateDataSizeOffset, 0x7fffffffffffff00ull), O::writtenValuesKept },
+            { "private-data size one beyond the data",
+              withLittleEndian64 (w.state, privateDataSizeOffset, (juce::uint64) (size - chunkOffset - 23 - 8 + 1)), O::writtenValuesKept },
+            { "private-data size that puts the trailer's start inside the blob",
+              withLittleEndian64 (w.state, privateDataSizeOffset, writtenPrivateDataSize + 10), O::writtenValuesKept },
+            { "private-data identifier right behind the blob",
+              makeComponentState (identifierRightBehindTheBlob, true), O::writtenValuesKept },
+            { "private data with a huge child count",
+              makeComponentState (makeChunk (w.blob, privateDataWithHugeChildCount()), true), O::writtenValuesKept },
+            { "private data nested 100000 levels deep",
+              makeComponentState (makeChunk (w.blob, privateDataNestedDeeply (100000)), true), O::writtenValuesKept },
+            { "private data with the bypass stored as text",
+              makeComponentState (makeChunk (w.blob, privateDataWithBypass ("yes")), true), O::writtenValuesKept },
+        };
     }
 
     // Keeps the plug-in prepared and processes the drum pattern a block at a time.
@@ -191,6 +272,64 @@ namespace
 
         return "a stream that cannot tell its size";
     }
+
+    constexpr StateStream everyStream[] = { StateStream::sized, StateStream::sizedInPieces, StateStream::unsized };
+
+    // What an instance that held the other values, bypass off, must hold after a load.
+    struct Expected
+    {
+        bool answer;                    // what setState answers
+        juce::MemoryBlock blob;         // the processor's blob
+        std::vector<float> values;      // the same, as the host's parameter values
+    };
+
+    // An instance that is put back to the other values, bypass off, before each load.
+    // Every load goes once through each kind of host stream straight into
+    // IComponent::setState, and once through JUCE's host as a whole (component, then
+    // controller); the bypass must stay off whatever the bytes hold.
+    class LoadingInstance
+    {
+    public:
+        LoadingInstance() : plugin (loadPlugin())
+        {
+            if (plugin != nullptr)
+                runner = std::make_unique<BlockRunner> (*plugin);
+        }
+
+        bool isLoaded() const   { return plugin != nullptr; }
+
+        void expectLoad (const juce::MemoryBlock& bytes, const Expected& expected)
+        {
+            const auto& w = written();
+
+            for (auto stream : everyStream)
+            {
+                ASSERT_TRUE (TarnwickHost::setStateOfComponent (*plugin, w.otherState, StateStream::sized));
+                const auto answer = TarnwickHost::setStateOfComponent (*plugin, bytes, stream);
+
+                EXPECT_EQ (answer, expected.answer) << describe (stream);
+
+                const auto state = TarnwickHost::componentState (*plugin);
+                EXPECT_EQ (processorBlob (state), expected.blob) << describe (stream);
+                EXPECT_FALSE (bypassFlag (state)) << describe (stream);
+            }
+
+            TarnwickHost::setComponentState (*plugin, w.otherState);
+            TarnwickHost::setComponentState (*plugin, bytes);
+            const auto values = hostParameterValues (*plugin);
+            ASSERT_GE (values.size(), expected.values.size());
+
+            for (size_t i = 0; i < expected.values.size(); ++i)
+                EXPECT_NEAR (values[i], expected.values[i], 1.0e-6) << "through JUCE's host: " << parameterTable()[i].name;
+
+            EXPECT_EQ (plugin->getBypassParameter()->getValue(), 0.0f) << "through JUCE's host";
+            EXPECT_TRUE (runner->processedBlockIsFinite());
+        }
+
+    private:
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::unique_ptr<BlockRunner> runner;
+    };
 }
 
 TEST (ComponentStateLoading, TheTestStatesAreBuiltAsThePlugInWritesThem)
@@ -201,43 +340,81 @@ TEST (ComponentStateLoading, TheTestStatesAreBuiltAsThePlugInWritesThem)
     EXPECT_EQ (makeComponentState (makeChunk (w.blob, w.privateData), true), w.state);
 }
 
-// Every row once through each kind of host stream straight into IComponent::setState,
-// and once through JUCE's host as a whole (component, then controller).
-TEST (ComponentStateLoading, DamagedStatesChangeNothingAndTheAudioGoesOn)
+TEST (ComponentStateLoading, TheLoadingInstanceStartsFromOtherValues)
 {
-    auto plugin = loadPlugin();
-    ASSERT_NE (plugin, nullptr);
+    const auto& w = written();
+    EXPECT_FALSE (bypassFlag (w.otherState));
 
-    const auto stateBefore = TarnwickHost::componentState (*plugin);
-    const auto parametersBefore = hostParameterValues (*plugin);
-    const auto bypassBefore = plugin->getBypassParameter()->getValue();
-    ASSERT_NE (processorBlob (stateBefore), written().blob);
-    ASSERT_FALSE (bypassFlag (stateBefore));
+    for (size_t i = 0; i < otherValues().size(); ++i)
+        EXPECT_NE (otherValues()[i], offDefaultValues()[i]) << parameterTable()[i].name;
 
-    BlockRunner runner (*plugin);
+    ReferenceProcessor reference;
+    EXPECT_EQ (reference.blobAfterLoading (w.otherBlob, w.blob.getData(), w.blob.getSize()), w.blob);
+    EXPECT_EQ (reference.blobAfterLoading (w.blob, w.otherBlob.getData(), w.otherBlob.getSize()), w.otherBlob);
+}
+
+// A state cut short at every length, as a project file that was not written to the
+// end: a cut in the headers changes nothing; a cut inside the blob does what the
+// processor's own reader makes of the cut blob (JUCE's XML parser accepts some cut
+// texts); a cut at or behind the blob's end keeps every setting, the bypass as it was.
+TEST (ComponentStateLoading, EveryCutStateKeepsWhatItsBlobHolds)
+{
+    const auto& w = written();
+    const auto blobEnd = chunkOffset + w.blob.getSize();
+    ReferenceProcessor reference;
+    LoadingInstance instance;
+    ASSERT_TRUE (instance.isLoaded());
+
+    for (size_t length = 1; length < w.state.getSize(); ++length)
+    {
+        SCOPED_TRACE ("cut to " + std::to_string (length) + " bytes");
+        const juce::MemoryBlock cut (w.state.getData(), length);
+        Expected expected {};
+
+        if (length <= chunkOffset)
+        {
+            // Fewer than four bytes name no container: they go to the processor as a
+            // blob of its own, which it finds nothing in.
+            expected = { length < 4, w.otherBlob, otherValues() };
+        }
+        else if (length < blobEnd)
+        {
+            expected.answer = true;
+            expected.blob = reference.blobAfterLoading (w.otherBlob, juce::addBytesToPointer (w.state.getData(), chunkOffset),
+                                                        length - chunkOffset);
+            expected.values = reference.values();
+        }
+        else
+        {
+            expected = { true, w.blob, offDefaultValues() };
+        }
+
+        instance.expectLoad (cut, expected);
+
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+TEST (ComponentStateLoading, DamageInFrontOfTheBlobChangesNothingAndDamageBehindItKeepsTheBlob)
+{
+    const auto& w = written();
+    LoadingInstance instance;
+    ASSERT_TRUE (instance.isLoaded());
 
     for (const auto& row : damagedStates())
     {
         SCOPED_TRACE (row.what.toStdString());
 
-        for (auto stream : { StateStream::sized, StateStream::sizedInPieces, StateStream::unsized })
+        switch (row.outcome)
         {
-            const auto loaded = TarnwickHost::setStateOfComponent (*plugin, row.bytes, stream);
-
-            // Fewer than four bytes name no container: they go to the processor as a
-            // blob of its own, which it refuses without telling.
-            if (row.bytes.getSize() >= 4)
-            {
-                EXPECT_FALSE (loaded) << describe (stream);
-            }
-
-            ASSERT_EQ (TarnwickHost::componentState (*plugin), stateBefore) << describe (stream);
+            case Outcome::refused:           instance.expectLoad (row.bytes, { false, w.otherBlob, otherValues() }); break;
+            case Outcome::blobIgnored:       instance.expectLoad (row.bytes, { true, w.otherBlob, otherValues() }); break;
+            case Outcome::writtenValuesKept: instance.expectLoad (row.bytes, { true, w.blob, offDefaultValues() }); break;
         }
 
-        TarnwickHost::setComponentState (*plugin, row.bytes);
-        ASSERT_EQ (hostParameterValues (*plugin), parametersBefore);
-        ASSERT_EQ (plugin->getBypassParameter()->getValue(), bypassBefore);
-        ASSERT_TRUE (runner.processedBlockIsFinite());
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 
@@ -258,6 +435,10 @@ TEST (ComponentStateLoading, StatesThatReadBeforeReadTheSame)
         { "a bare blob",                                   w.blob,                                                false },
         { "a VST3 preset image around the state",          makePresetImage (w.state),                             true },
         { "bytes behind the bank's chunk",                 withBytesBehindTheChunk,                               true },
+        // JUCE reads a chunk size beyond the data as the bytes that are there.
+        { "a bank chunk size one beyond the data",
+          withBigEndian32 (w.state, chunkSizeOffset, (juce::uint32) (w.state.getSize() - chunkOffset + 1)),          true },
+        { "a bank chunk size far beyond the data",         withBigEndian32 (w.state, chunkSizeOffset, 0x7fffffffu), true },
         { "the bypass stored as a number",
           makeComponentState (makeChunk (w.blob, privateDataWithBypass (1)), true),                         true },
         { "private data nested 60 levels deep",
@@ -379,14 +560,29 @@ namespace
 }
 
 // Whole component states (header, bank, blob and trailer), mutated from states that
-// read, through the bundle. A refused state must leave the plug-in as it was.
+// read, through the bundle. A refused state must leave the plug-in as it was, and a
+// state whose changes all lie behind its blob must load the blob's values.
 TEST (ComponentStateLoading, MutatedStatesNeverCrashAndRefusedOnesChangeNothing)
 {
     const auto& w = written();
     const auto bypassOnly = privateDataWithBypass (true);
-    const juce::MemoryBlock seeds[] = {
-        w.state, w.defaultState, makePresetImage (w.state), makeChunk (w.blob, bypassOnly),
-        makeComponentState (makeChunk (w.blob, privateDataNestedDeeply (3)), false)
+    const auto defaultBlob = processorBlob (w.defaultState);
+    ReferenceProcessor reference;
+
+    struct Seed
+    {
+        juce::MemoryBlock bytes;
+        size_t blobEnd;                 // 0: the blob is not followed by the trailer alone
+        juce::MemoryBlock loadedBlob;   // the processor's blob after loading it over the other values
+    };
+
+    const Seed seeds[] = {
+        { w.state, chunkOffset + w.blob.getSize(), w.blob },
+        { w.defaultState, chunkOffset + defaultBlob.getSize(),
+          reference.blobAfterLoading (w.otherBlob, defaultBlob.getData(), defaultBlob.getSize()) },
+        { makePresetImage (w.state), 0, {} },
+        { makeChunk (w.blob, bypassOnly), w.blob.getSize(), w.blob },
+        { makeComponentState (makeChunk (w.blob, privateDataNestedDeeply (3)), false), chunkOffset + w.blob.getSize(), w.blob },
     };
 
     auto plugin = loadPlugin();
@@ -396,22 +592,41 @@ TEST (ComponentStateLoading, MutatedStatesNeverCrashAndRefusedOnesChangeNothing)
     std::mt19937 random (20261214);
     auto stateBefore = TarnwickHost::componentState (*plugin);
     constexpr int rounds = 30000;
-    int refused = 0;
+    int refused = 0, changedOnlyBehindTheBlob = 0;
 
     for (int round = 0; round < rounds; ++round)
     {
         const auto& seed = seeds[(size_t) random() % std::size (seeds)];
-        std::string bytes (static_cast<const char*> (seed.getData()), seed.getSize());
+        std::string bytes (static_cast<const char*> (seed.bytes.getData()), seed.bytes.getSize());
 
         for (auto changes = 1 + random() % 3; changes > 0; --changes)
             mutate (bytes, random);
 
+        const auto onlyBehindTheBlob = seed.blobEnd > 0 && bytes.size() >= seed.blobEnd
+                                    && std::memcmp (bytes.data(), seed.bytes.getData(), seed.blobEnd) == 0;
+
+        // From other values, so that a load that misses the blob shows.
+        if (onlyBehindTheBlob)
+        {
+            ++changedOnlyBehindTheBlob;
+            ASSERT_TRUE (TarnwickHost::setStateOfComponent (*plugin, w.otherState, StateStream::sized));
+            stateBefore = TarnwickHost::componentState (*plugin);
+        }
+
         const auto stream = (StateStream) (random() % 3);
         const juce::MemoryBlock state (bytes.data(), bytes.size());
-        if (! TarnwickHost::setStateOfComponent (*plugin, state, stream))
+        const auto loaded = TarnwickHost::setStateOfComponent (*plugin, state, stream);
+
+        if (! loaded)
         {
             ++refused;
             ASSERT_EQ (TarnwickHost::componentState (*plugin), stateBefore) << "round " << round;
+        }
+
+        if (onlyBehindTheBlob)
+        {
+            ASSERT_TRUE (loaded) << "round " << round << ": " << ::testing::PrintToString (state);
+            ASSERT_EQ (processorBlob (*plugin), seed.loadedBlob) << "round " << round << ": " << ::testing::PrintToString (state);
         }
 
         ASSERT_TRUE (runner.processedBlockIsFinite()) << "round " << round;
@@ -421,7 +636,8 @@ TEST (ComponentStateLoading, MutatedStatesNeverCrashAndRefusedOnesChangeNothing)
         stateBefore = TarnwickHost::componentState (*plugin);
     }
 
-    // The mutations reach both sides of the checks.
+    // The mutations reach both sides of the checks, and behind the blob.
     EXPECT_GT (refused, rounds / 10);
     EXPECT_LT (refused, rounds - rounds / 10);
+    EXPECT_GT (changedOnlyBehindTheBlob, rounds / 50);
 }
