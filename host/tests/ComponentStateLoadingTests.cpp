@@ -91,15 +91,7 @@ namespace
         }
 
         // Its parameter values, as a host sees them.
-        std::vector<float> values() const
-        {
-            std::vector<float> result;
-
-            for (auto* parameter : processor->getParameters())
-                result.push_back (parameter->getValue());
-
-            return result;
-        }
+        std::vector<float> values() const   { return hostParameterValues (*processor); }
 
     private:
         std::unique_ptr<TarnwickAudioProcessor> processor;
@@ -181,7 +173,7 @@ namespace
     {
         const auto& w = written();
         const auto size = w.state.getSize();
-        const auto privateDataSizeOffset = size - 23;
+        const auto privateDataSizeOffset = size - trailerEndSize;
         const auto writtenPrivateDataSize = (juce::uint64) w.privateData.getSize();
 
         const auto presetImage = makePresetImage (w.state);
@@ -214,7 +206,7 @@ namespace
               fromHex ("56433221040000003c612f3e000000ffffffffff7f4a5543455072697661746544617461"), O::blobIgnored },
             { "private-data size far too large", withLittleEndian64 (w.state, privateDataSizeOffset, 0x7fffffffffffff00ull), O::writtenValuesKept },
             { "private-data size one beyond the data",
-              withLittleEndian64 (w.state, privateDataSizeOffset, (juce::uint64) (size - chunkOffset - 23 - 8 + 1)), O::writtenValuesKept },
+              withLittleEndian64 (w.state, privateDataSizeOffset, (juce::uint64) (size - chunkOffset - trailerEndSize - privateDataMarkerSize + 1)), O::writtenValuesKept },
             { "private-data size that puts the trailer's start inside the blob",
               withLittleEndian64 (w.state, privateDataSizeOffset, writtenPrivateDataSize + 10), O::writtenValuesKept },
             { "private-data identifier right behind the blob",
@@ -281,12 +273,13 @@ namespace
         bool answer;                    // what setState answers
         juce::MemoryBlock blob;         // the processor's blob
         std::vector<float> values;      // the same, as the host's parameter values
+        bool bypass = false;
     };
 
     // An instance that is put back to the other values, bypass off, before each load.
     // Every load goes once through each kind of host stream straight into
     // IComponent::setState, and once through JUCE's host as a whole (component, then
-    // controller); the bypass must stay off whatever the bytes hold.
+    // controller).
     class LoadingInstance
     {
     public:
@@ -311,7 +304,7 @@ namespace
 
                 const auto state = TarnwickHost::componentState (*plugin);
                 EXPECT_EQ (processorBlob (state), expected.blob) << describe (stream);
-                EXPECT_FALSE (bypassFlag (state)) << describe (stream);
+                EXPECT_EQ (bypassFlag (state), expected.bypass) << describe (stream);
             }
 
             TarnwickHost::setComponentState (*plugin, w.otherState);
@@ -322,7 +315,7 @@ namespace
             for (size_t i = 0; i < expected.values.size(); ++i)
                 EXPECT_NEAR (values[i], expected.values[i], 1.0e-6) << "through JUCE's host: " << parameterTable()[i].name;
 
-            EXPECT_EQ (plugin->getBypassParameter()->getValue(), 0.0f) << "through JUCE's host";
+            EXPECT_EQ (plugin->getBypassParameter()->getValue(), expected.bypass ? 1.0f : 0.0f) << "through JUCE's host";
             EXPECT_TRUE (runner->processedBlockIsFinite());
         }
 
@@ -445,44 +438,17 @@ TEST (ComponentStateLoading, StatesThatReadBeforeReadTheSame)
           makeComponentState (makeChunk (w.blob, privateDataNestedDeeply (60)), true),             true },
     };
 
-    auto plugin = loadPlugin();
-    ASSERT_NE (plugin, nullptr);
-
-    // Back to the default settings, bypass off, before each load. (JUCE's controller
-    // puts the default Channel Link of 0.7 on the parameter's 0.001 grid when the state
-    // reaches it, so the blob is not compared with the one the plug-in first wrote.)
-    const auto restoreDefaults = [&]
-    {
-        TarnwickHost::setComponentState (*plugin, w.defaultState);
-        const auto state = TarnwickHost::componentState (*plugin);
-        ASSERT_NE (processorBlob (state), w.blob);
-        ASSERT_FALSE (bypassFlag (state));
-    };
+    LoadingInstance instance;
+    ASSERT_TRUE (instance.isLoaded());
 
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
+        instance.expectLoad (row.bytes, { true, w.blob, offDefaultValues(), row.setsBypass });
 
-        for (auto stream : { StateStream::sized, StateStream::sizedInPieces, StateStream::unsized })
-        {
-            restoreDefaults();
-            EXPECT_TRUE (TarnwickHost::setStateOfComponent (*plugin, row.bytes, stream)) << describe (stream);
-
-            const auto state = TarnwickHost::componentState (*plugin);
-            EXPECT_EQ (processorBlob (state), w.blob) << describe (stream);
-            EXPECT_EQ (bypassFlag (state), row.setsBypass) << describe (stream);
-        }
-
-        restoreDefaults();
-        TarnwickHost::setComponentState (*plugin, row.bytes);
-        const auto parameters = hostParameterValues (*plugin);
-
-        for (size_t i = 0; i < offDefaultValues().size(); ++i)
-            EXPECT_NEAR (parameters[i], offDefaultValues()[i], 1.0e-6) << parameterTable()[i].name;
-
-        EXPECT_EQ (plugin->getBypassParameter()->getValue(), row.setsBypass ? 1.0f : 0.0f);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
-
 }
 
 namespace
@@ -500,7 +466,7 @@ namespace
         // header length, version and bypass, the bank's byte size and chunk size, a preset
         // image's chunk-list offset, the private-data size and the private data's child
         // count; and anywhere.
-        const size_t fields[] = { 4, 8, 12, 20, chunkSizeOffset, 40, 44, bytes.size() - 23, bytes.size() - 24, anyPosition() };
+        const size_t fields[] = { 4, 8, 12, 20, chunkSizeOffset, 40, 44, bytes.size() - trailerEndSize, bytes.size() - trailerEndSize - 1, anyPosition() };
 
         switch (random() % 7)
         {

@@ -20,6 +20,8 @@ namespace HostTests
     constexpr size_t bankHeaderSize = 160;
     constexpr size_t chunkOffset = vstwHeaderSize + bankHeaderSize;
     constexpr size_t chunkSizeOffset = vstwHeaderSize + 156;
+    constexpr size_t privateDataMarkerSize = 8;     // zero bytes in front of the private data
+    constexpr size_t trailerEndSize = 8 + 15;       // the private data's size, then "JUCEPrivateData"
 
     // One block lets the host's parameter changes reach the plug-in's processor.
     inline void processOneBlock (juce::AudioPluginInstance& plugin)
@@ -56,8 +58,9 @@ namespace HostTests
         processOneBlock (plugin);
     }
 
-    // Every parameter's value as the host sees it.
-    inline std::vector<float> hostParameterValues (juce::AudioPluginInstance& plugin)
+    // Every parameter's value as the host sees it (or, for the processor itself, as
+    // the host would).
+    inline std::vector<float> hostParameterValues (juce::AudioProcessor& plugin)
     {
         std::vector<float> values;
 
