@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace StateBlobReader
@@ -13,49 +14,74 @@ namespace StateBlobReader
         // The first four bytes of every blob that JUCE's copyXmlToBinary writes.
         constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 
-        bool isValidUtf8 (std::string_view text) noexcept
+        // One character as JUCE's UTF-8 reading decodes it (CharPointer_UTF8::getAndAdvance):
+        // the lead byte's high bits say how many continuation bytes may follow, and the
+        // first byte that is not one ends the character early. A lone continuation byte
+        // stands for its low seven bits.
+        struct DecodedCharacter
         {
-            for (size_t i = 0; i < text.size();)
+            std::uint32_t codePoint = 0;
+            size_t numBytes = 1;
+            size_t numBytesAnnounced = 1;   // what the lead byte says: JUCE's parser steps
+                                            // over these without looking at them
+        };
+
+        DecodedCharacter decodeCharacter (std::string_view text, size_t position) noexcept
+        {
+            const auto lead = (unsigned char) text[position];
+            DecodedCharacter c;
+            c.codePoint = lead;
+
+            if (lead < 0x80)
+                return c;
+
+            std::uint32_t mask = 0x7f, bit = 0x40;
+
+            for (; (lead & bit) != 0 && bit > 0x08; bit >>= 1)
             {
-                const auto lead = (unsigned char) text[i];
-
-                if (lead < 0x80)
-                {
-                    ++i;
-                    continue;
-                }
-
-                size_t extraBytes = 0;
-                std::uint32_t codePoint = 0;
-
-                if (lead >= 0xc2 && lead <= 0xdf)       { extraBytes = 1; codePoint = lead & 0x1fu; }
-                else if (lead >= 0xe0 && lead <= 0xef)  { extraBytes = 2; codePoint = lead & 0x0fu; }
-                else if (lead >= 0xf0 && lead <= 0xf4)  { extraBytes = 3; codePoint = lead & 0x07u; }
-                else                                    return false;
-
-                if (text.size() - i <= extraBytes)
-                    return false;   // cut short by the end of the text
-
-                for (size_t k = 1; k <= extraBytes; ++k)
-                {
-                    const auto next = (unsigned char) text[i + k];
-
-                    if ((next & 0xc0) != 0x80)
-                        return false;
-
-                    codePoint = (codePoint << 6) | (next & 0x3fu);
-                }
-
-                const auto overlongOrSurrogate = (extraBytes == 2 && (codePoint < 0x800 || (codePoint >= 0xd800 && codePoint <= 0xdfff)))
-                                              || (extraBytes == 3 && (codePoint < 0x10000 || codePoint > 0x10ffff));
-
-                if (overlongOrSurrogate)
-                    return false;
-
-                i += extraBytes + 1;
+                mask >>= 1;
+                ++c.numBytesAnnounced;
             }
 
-            return true;
+            c.codePoint = lead & mask;
+
+            for (; c.numBytes < c.numBytesAnnounced && position + c.numBytes < text.size(); ++c.numBytes)
+            {
+                const auto next = (unsigned char) text[position + c.numBytes];
+
+                if ((next & 0xc0) != 0x80)
+                    break;
+
+                c.codePoint = (c.codePoint << 6) | (next & 0x3fu);
+            }
+
+            return c;
+        }
+
+        void appendUtf8 (std::string& text, std::uint32_t codePoint)
+        {
+            if (codePoint < 0x80)
+            {
+                text += (char) codePoint;
+            }
+            else if (codePoint < 0x800)
+            {
+                text += (char) (0xc0 | (codePoint >> 6));
+                text += (char) (0x80 | (codePoint & 0x3f));
+            }
+            else if (codePoint < 0x10000)
+            {
+                text += (char) (0xe0 | (codePoint >> 12));
+                text += (char) (0x80 | ((codePoint >> 6) & 0x3f));
+                text += (char) (0x80 | (codePoint & 0x3f));
+            }
+            else
+            {
+                text += (char) (0xf0 | (codePoint >> 18));
+                text += (char) (0x80 | ((codePoint >> 12) & 0x3f));
+                text += (char) (0x80 | ((codePoint >> 6) & 0x3f));
+                text += (char) (0x80 | (codePoint & 0x3f));
+            }
         }
 
         bool startsWith (std::string_view text, size_t position, std::string_view prefix) noexcept
@@ -161,11 +187,43 @@ namespace StateBlobReader
         }
     }
 
+    std::optional<std::string> mendUtf8 (std::string_view text)
+    {
+        std::string mended;
+        mended.reserve (text.size());
+
+        for (size_t position = 0; position < text.size();)
+        {
+            const auto c = decodeCharacter (text, position);
+
+            // JUCE's parser steps over the bytes a lead byte announces, and here they
+            // would take it past the end of the text.
+            if (c.numBytesAnnounced > text.size() - position)
+                return std::nullopt;
+
+            // JUCE's reading ends at a zero character.
+            if (c.codePoint == 0)
+                break;
+
+            const auto isSurrogate = c.codePoint >= 0xd800 && c.codePoint <= 0xdfff;
+            appendUtf8 (mended, isSurrogate || c.codePoint > 0x10ffff ? 0xfffdu : c.codePoint);
+
+            // JUCE's parser skips white space by the bytes each lead byte announces, so
+            // white space read from a lead byte short of its continuation bytes takes
+            // the bytes behind it along: with the high bit of its "M" flipped, "dbMS="
+            // reads as the attribute "db", since the "M" turns into a carriage return
+            // that takes the "S" with it. Which characters are white space is JUCE's
+            // (and the host's locale's) choice.
+            const auto isWhiteSpace = juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) c.codePoint);
+            position += isWhiteSpace ? c.numBytesAnnounced : c.numBytes;
+        }
+
+        return mended;
+    }
+
     bool isSafeToParse (std::string_view text)
     {
-        return text.size() <= maxTextBytes
-            && (size_t) std::count (text.begin(), text.end(), '<') <= maxMarkupCharacters
-            && isValidUtf8 (text)
+        return (size_t) std::count (text.begin(), text.end(), '<') <= maxMarkupCharacters
             && ! hasProcessingInstructionAfterProlog (text)
             && ! declaresEntities (text)
             && ! hasMalformedReference (text);
@@ -191,10 +249,15 @@ namespace StateBlobReader
         std::string_view text (bytes + 8, (size_t) std::min (sizeInBytes - 8, length));
         text = text.substr (0, text.find ('\0'));
 
-        if (! isSafeToParse (text))
+        if (text.size() > maxTextBytes)
             return {};
 
-        return juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+        const auto mended = mendUtf8 (text);
+
+        if (! mended.has_value() || ! isSafeToParse (*mended))
+            return {};
+
+        return juce::parseXML (juce::String::fromUTF8 (mended->data(), (int) mended->size()));
     }
 
     double readNumber (const juce::String& text)

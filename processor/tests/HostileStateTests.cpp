@@ -79,12 +79,205 @@ static const StateCase hostileCases[] =
         blob ("<!DOCTYPE a [<!entity e \"<b><?p?>q</b>\">]><MYPLUGINSETTINGS dbRatio=\"0.5\">&e;</MYPLUGINSETTINGS>"), {} },
     { "markup in an entity name",           blob ("<MYPLUGINSETTINGS dbRatio=\"0.5\">&<b>&#x;</MYPLUGINSETTINGS>"), {} },
     { "bare ampersand",                     blob (element ("dbRatio=\"0.5\" x=\"a & b\"")), {} },
-    { "overlong UTF-8",                     blob (element ("dbRatio=\"0.5\" x=\"\xc0\xaf\"")), {} },
-    { "UTF-8 surrogate",                    blob (element ("dbRatio=\"0.5\" x=\"\xed\xa0\x80\"")), {} },
     { "zero byte inside a character",       blob (element ("dbRatio=\"0.5\" x=\"\xe3")) + "\x83\x86\"/>", {} },
+
+    // Invalid UTF-8 reads as JUCE decodes it.
+    { "overlong UTF-8",                     blob (element ("dbRatio=\"0.5\" x=\"\xc0\xaf\"")), { { "dbRatio", 0.5f } } },
+    { "overlong '<' starts the element",    blob ("\xc0\xbcMYPLUGINSETTINGS dbRatio=\"0.5\"/>"), { { "dbRatio", 0.5f } } },
+    { "UTF-8 surrogate",                    blob (element ("dbRatio=\"0.5\" x=\"\xed\xa0\x80\"")), { { "dbRatio", 0.5f } } },
+    { "code point beyond Unicode",          blob (element ("dbRatio=\"0.5\" x=\"\xf7\xbf\xbf\xbf\"")), { { "dbRatio", 0.5f } } },
+    { "lone continuation byte in a number", blob (element ("dbRatio=\"0.\xb5\"")), { { "dbRatio", 0.5f } } },
+    { "lead byte without its continuation", blob (element ("dbRatio=\"0.5\xe3\" dbKnee=\"1\"")), { { "dbRatio", 0.5f }, { "dbKnee", 1.0f } } },
+    { "continuation byte that stands for zero ends the text", blob (element ("dbRatio=\"0.5\" dbKnee=\"1\x80\"")), {} },
 };
 
 INSTANTIATE_TEST_SUITE_P (Hostile, SavedStateReading, ::testing::ValuesIn (hostileCases), caseName);
+
+//==============================================================================
+namespace
+{
+    // The processor's blob with every value off its default.
+    std::string blobOffDefaults()
+    {
+        TarnwickAudioProcessor p;
+        const float normalised[] = { 0.0f, 0.125f, 0.8f, 0.25f, 0.9f, 0.333f, 0.6f, 0.5f, 0.2f,
+                                     0.75f, 1.0f, 1.0f, 1.0f, 1.0f, 0.62f, 0.41f, 0.55f };
+
+        for (auto* parameter : p.getParameters())
+            parameter->setValueNotifyingHost (normalised[parameter->getParameterIndex()]);
+
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        return { static_cast<const char*> (state.getData()), state.getSize() };
+    }
+
+    std::vector<float> valuesAfterRestoring (const std::string& bytes)
+    {
+        TarnwickAudioProcessor p;
+        restore (p, bytes);
+        return values (p);
+    }
+
+    // What JUCE's own reading of the blob (getXmlFromBinary) restores: its document,
+    // written again as a sound blob, restored into a processor at its defaults.
+    std::vector<float> valuesAfterJuceReads (const std::string& bytes)
+    {
+        juce::MemoryBlock asJuceRead;
+
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.data(), (int) bytes.size()))
+            juce::AudioProcessor::copyXmlToBinary (*xml, asJuceRead);
+
+        return valuesAfterRestoring (std::string (static_cast<const char*> (asJuceRead.getData()), asJuceRead.getSize()));
+    }
+}
+
+// A byte of the text turned non-ASCII, as in a damaged file, reads as JUCE's lenient
+// UTF-8 reading reads it: a lone continuation byte stands for its low seven bits, a
+// lead byte without its continuation bytes for its own low bits. What JUCE's reading
+// restores comes back, and more where JUCE's parser steps over the byte differently
+// than it decodes it.
+TEST (HostileState, NonAsciiBytesRestoreWhatJuceReads)
+{
+    const auto written = blobOffDefaults();
+    const auto writtenValues = valuesAfterRestoring (written);
+    ASSERT_NE (writtenValues, defaults());
+
+    struct Row
+    {
+        const char* what;
+        const char* where;      // the text that holds the byte
+        size_t offset;          // the byte within it
+        int replacement;        // the new byte; -1 flips the high bit
+        size_t valuesLost;      // values that do not come back
+        size_t valuesLostByJuce;
+    };
+
+    const Row rows[] =
+    {
+        { "high bit on a digit",                      "dbRatio=\"0.6",      11, -1,   0,  0 },
+        { "high bit on a quote",                      "dbKnee=\"",          7,  -1,   0,  0 },
+        { "high bit on a space",                      " dbAttack",          0,  -1,   0,  0 },
+        { "high bit on a '<'",                        "<MYPLUGIN",          0,  -1,   0,  0 },
+        { "high bit on the declaration's '<'",        "<?xml",              0,  -1,   0,  0 },
+        { "high bit on a letter of an attribute",     "dbRatio",            2,  -1,   17, 17 },
+        { "high bit on a letter of the tag",          "<MYPLUGIN",          1,  -1,   17, 17 },
+        // A lead byte that JUCE reads as white space, and skips with the letters behind
+        // it: "dbMS" reads as "db", "dbDryWet" as "dbDr".
+        { "high bit turns a letter into white space", "dbMS",               2,  -1,   1,  1 },
+        { "high bit turns a letter into white space that takes three letters along", "dbDryWet", 4, -1, 1, 1 },
+        { "0xff in a value",                          "dbThreshold=\"0.3",  15, 0xff, 1,  1 },
+        // JUCE's parser steps back over the byte onto the quote and ends the value there.
+        { "high bit on a value's first digit",        "dbRatio=\"0.6",      9,  -1,   0,  17 },
+    };
+
+    const auto numberLost = [&] (const std::vector<float>& restored)
+    {
+        size_t lost = 0;
+
+        for (size_t i = 0; i < restored.size(); ++i)
+            lost += restored[i] != writtenValues[i] ? 1u : 0u;
+
+        return lost;
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const auto position = written.find (row.where);
+        ASSERT_NE (position, std::string::npos);
+
+        auto damaged = written;
+        auto& byte = damaged[position + row.offset];
+        byte = (char) (row.replacement < 0 ? (unsigned char) byte ^ 0x80 : row.replacement);
+
+        const auto restored = valuesAfterRestoring (damaged);
+        const auto restoredByJuce = valuesAfterJuceReads (damaged);
+
+        EXPECT_EQ (numberLost (restored), row.valuesLost);
+        EXPECT_EQ (numberLost (restoredByJuce), row.valuesLostByJuce);
+
+        for (size_t i = 0; i < restored.size(); ++i)
+        {
+            if (restoredByJuce[i] == writtenValues[i])
+            {
+                EXPECT_EQ (restored[i], writtenValues[i]) << i;
+            }
+        }
+
+        if (row.valuesLost == row.valuesLostByJuce)
+        {
+            EXPECT_EQ (restored, restoredByJuce);
+        }
+
+        if (row.valuesLost == restored.size())
+        {
+            EXPECT_EQ (restored, defaults());
+        }
+    }
+}
+
+// Random byte strings, heavy in lead and continuation bytes: the mended text holds, as
+// valid UTF-8, the characters that JUCE's own UTF-8 reading decodes, up to a zero
+// character, with white space stepped over as JUCE's parser steps over it; a text in
+// which the parser would step past the end is refused.
+TEST (HostileState, MendedTextHoldsTheCharactersJuceDecodes)
+{
+    const unsigned char bytes[] = { 'a', '<', '"', '5', ' ', 0x7f, 0x80, 0x89, 0x9b, 0xbf, 0xc0, 0xc1, 0xc3, 0xc9, 0xcd,
+                                    0xdf, 0xe0, 0xe3, 0xe9, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xf7, 0xf8, 0xf9, 0xfc, 0xff };
+    std::mt19937 random (20261214);
+    int refused = 0;
+
+    for (int round = 0; round < 20000; ++round)
+    {
+        std::string text;
+
+        for (auto length = random() % 12; length > 0; --length)
+            text += (char) bytes[random() % std::size (bytes)];
+
+        // JUCE's reading, with zeros behind the text as a JUCE string has.
+        const auto padded = text + std::string (4, '\0');
+        const auto* end = padded.data() + text.size();
+        std::u32string expected;
+        auto stepsPastTheEnd = false;
+
+        for (juce::CharPointer_UTF8 p (padded.data()); p.getAddress() < end;)
+        {
+            auto next = p;
+
+            if ((++next).getAddress() > end)
+            {
+                stepsPastTheEnd = true;
+                break;
+            }
+
+            const auto c = (char32_t) p.getAndAdvance();
+
+            if (c == 0)
+                break;
+
+            if (juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) c))
+                p = next;
+
+            expected += (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff ? U'\xfffd' : c;
+        }
+
+        const auto mended = StateBlobReader::mendUtf8 (text);
+        const auto hex = juce::String::toHexString (text.data(), (int) text.size());
+
+        if (stepsPastTheEnd)
+        {
+            EXPECT_FALSE (mended.has_value()) << hex;
+            ++refused;
+            continue;
+        }
+
+        ASSERT_TRUE (mended.has_value()) << hex;
+        EXPECT_EQ (*mended, juce::String (juce::CharPointer_UTF32 ((const juce::juce_wchar*) expected.c_str())).toStdString()) << hex;
+    }
+
+    EXPECT_GT (refused, 1000);
+    EXPECT_LT (refused, 19000);
+}
 
 //==============================================================================
 struct NumberCase
