@@ -119,12 +119,13 @@ namespace ComponentStateReader
                 return true;
             }
 
-            // A count of items that take at least a byte each.
+            // A count of items that take at least a byte each: a count larger than the
+            // bytes left never drives a loop further than the bytes do.
             bool readCount (std::size_t& count) noexcept
             {
                 std::int64_t value = 0;
 
-                if (! readCompressedInt (value) || value < 0 || (std::uint64_t) value > remaining())
+                if (! readCompressedInt (value) || value < 0)
                     return false;
 
                 count = (std::size_t) value;
@@ -241,9 +242,10 @@ namespace ComponentStateReader
             }
         }
 
-        // Walks a ValueTree the way ValueTree::readFromStream reads it: a type name,
-        // properties (name and var), then children. Every count must fit in the bytes
-        // left, and the whole tree must be there.
+        // Walks a ValueTree in order, the way ValueTree::readFromStream reads it: a type
+        // name, properties (name and var), then children. Returns false where the data
+        // ends or turns bad, which ends the reading; a root "Bypass" read whole before
+        // that counts, as it does for JUCE, which keeps the properties it read.
         bool readTree (Cursor& in, int nesting, Load& load) noexcept
         {
             Bytes type;
@@ -252,19 +254,34 @@ namespace ComponentStateReader
             if (nesting > maxPrivateDataNesting || ! in.readString (type) || type.size == 0 || ! in.readCount (numProperties))
                 return false;
 
+            // Every property takes at least a byte, so the data ends the loop.
             for (std::size_t i = 0; i < numProperties; ++i)
             {
                 Bytes name;
 
-                if (! in.readString (name) || name.size == 0)
+                if (! in.readString (name))
                     return false;
 
-                // A later property of the same name replaces an earlier one.
-                const auto isValueRead = nesting == 1 && isBypassName (name) ? readFlag (in, load.bypass)
-                                                                            : skipVar (in, nesting);
+                // JUCE skips an empty name and reads the next property from the byte
+                // behind it.
+                if (name.size == 0)
+                    continue;
 
-                if (! isValueRead)
+                if (nesting == 1 && isBypassName (name))
+                {
+                    bool bypass = false;
+
+                    if (! readFlag (in, bypass))
+                        return false;
+
+                    // A later property of the same name replaces an earlier one.
+                    load.hasPrivateData = true;
+                    load.bypass = bypass;
+                }
+                else if (! skipVar (in, nesting))
+                {
                     return false;
+                }
             }
 
             if (! in.readCount (numChildren))
@@ -277,56 +294,47 @@ namespace ComponentStateReader
             return true;
         }
 
-        // The private-data trailer at the chunk's end, when every part of it is sound:
-        // the marker's eight zero bytes, the private data, its size and the identifier.
-        // The size must fit in the chunk and the marker must be zero, so a damaged size
-        // cannot put the trailer's start inside the blob: the processor's blob (JUCE's
-        // binary XML) holds no eight zero bytes in a row before its final zero byte.
-        bool readTrailer (Bytes chunk, Load& load) noexcept
+        // The private-data trailer at the chunk's end, found as JUCE finds it: from the
+        // identifier and the size in front of it, whenever that size fits in the chunk.
+        // The bypass is read from the private data whatever the marker in front of it
+        // holds. The marker chooses the blob: behind its eight zero bytes the blob is
+        // the chunk in front of it; otherwise (a damaged marker or size) the whole
+        // chunk goes to the processor, whose reader takes its blob by the blob's own
+        // length field, so a damaged size cannot cut the blob. The processor's blob
+        // (JUCE's binary XML) holds no eight zero bytes in a row before its final zero.
+        Load readChunk (Bytes chunk) noexcept
         {
             constexpr auto trailerEndSize = privateDataSizeFieldSize + privateDataIdentifierSize;
 
-            if (chunk.size < trailerEndSize + privateDataMarkerSize
+            Load load;
+            load.blob = chunk;
+
+            if (chunk.size < trailerEndSize
                  || std::memcmp (chunk.data + chunk.size - privateDataIdentifierSize,
                                  privateDataIdentifier, privateDataIdentifierSize) != 0)
-                return false;
+                return load;
 
             const auto privateDataSize = littleEndian64 (chunk.data + chunk.size - trailerEndSize);
             const auto bytesBeforeSizeField = chunk.size - trailerEndSize;
 
-            if (privateDataSize > bytesBeforeSizeField - privateDataMarkerSize)
-                return false;
+            if (privateDataSize > bytesBeforeSizeField)
+                return load;
 
-            const auto blobSize = bytesBeforeSizeField - privateDataMarkerSize - (std::size_t) privateDataSize;
+            const auto privateDataStart = bytesBeforeSizeField - (std::size_t) privateDataSize;
+
+            if (privateDataSize > 0)
+            {
+                Cursor privateData ({ chunk.data + privateDataStart, (std::size_t) privateDataSize });
+                readTree (privateData, 1, load);
+            }
+
             constexpr std::uint8_t zeroMarker[privateDataMarkerSize] = {};
 
-            if (std::memcmp (chunk.data + blobSize, zeroMarker, privateDataMarkerSize) != 0)
-                return false;
+            if (privateDataStart >= privateDataMarkerSize
+                 && std::memcmp (chunk.data + privateDataStart - privateDataMarkerSize, zeroMarker, privateDataMarkerSize) == 0)
+                load.blob.size = privateDataStart - privateDataMarkerSize;
 
-            load.blob = { chunk.data, blobSize };
-
-            if (privateDataSize == 0)
-                return true;
-
-            load.hasPrivateData = true;
-            Cursor privateData ({ chunk.data + blobSize + privateDataMarkerSize, (std::size_t) privateDataSize });
-            return readTree (privateData, 1, load);
-        }
-
-        // A chunk: the processor's blob, with the private-data trailer behind it when
-        // the chunk ends with its identifier. Damage behind the blob never costs the
-        // blob: without a sound trailer the whole chunk goes to the processor, whose
-        // reader takes the blob by its own length field, and the bypass stays as it is.
-        Load readChunk (Bytes chunk) noexcept
-        {
-            Load withTrailer;
-
-            if (readTrailer (chunk, withTrailer))
-                return withTrailer;
-
-            Load wholeChunk;
-            wholeChunk.blob = chunk;
-            return wholeChunk;
+            return load;
         }
 
         // A 'CcnK' bank: its chunk size may be smaller than the bytes behind the header,
@@ -372,7 +380,11 @@ namespace ComponentStateReader
             return readBank ({ state.data + bankOffset, state.size - (std::size_t) bankOffset }, loads);
         }
 
-        // A "VST3" preset image: every "Comp" entry of its chunk list holds a state.
+        // A "VST3" preset image: every "Comp" entry of its chunk list holds a state. The
+        // list is walked in order, as JUCE walks it: the first entry, or "Comp" data
+        // range, that does not fit in the image ends the walk, and the states found
+        // before it are kept; a "Comp" state damaged in front of its blob loads nothing
+        // and the walk goes on. Sound when it loads a state or holds no damage.
         bool readPresetImage (Bytes image, std::vector<Load>& loads)
         {
             if (image.size < presetHeaderSize)
@@ -383,15 +395,21 @@ namespace ComponentStateReader
             if (listOffset > image.size || image.size - listOffset < chunkListHeaderSize)
                 return false;
 
-            const auto* list = image.data + listOffset;
-            const std::uint64_t entryCount = littleEndian32 (list + 4);
-
-            if (entryCount > (image.size - listOffset - chunkListHeaderSize) / chunkListEntrySize)
-                return false;
+            const auto entryCount = littleEndian32 (image.data + listOffset + 4);
+            const auto loadsBefore = loads.size();
+            auto isWhole = true;
 
             for (std::uint64_t i = 0; i < entryCount; ++i)
             {
-                const auto* entry = list + chunkListHeaderSize + i * chunkListEntrySize;
+                const auto entryOffset = listOffset + chunkListHeaderSize + i * chunkListEntrySize;
+
+                if (entryOffset + chunkListEntrySize > image.size)
+                {
+                    isWhole = false;
+                    break;
+                }
+
+                const auto* entry = image.data + entryOffset;
 
                 if (std::memcmp (entry, "Comp", 4) != 0)
                     continue;
@@ -400,13 +418,16 @@ namespace ComponentStateReader
                 const auto size = littleEndian64 (entry + 12);
 
                 if (offset > image.size || size > image.size - offset)
-                    return false;
+                {
+                    isWhole = false;
+                    break;
+                }
 
                 if (! readVstwState ({ image.data + offset, (std::size_t) size }, loads))
-                    return false;
+                    isWhole = false;
             }
 
-            return true;
+            return isWhole || loads.size() > loadsBefore;
         }
     }
 

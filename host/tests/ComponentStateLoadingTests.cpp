@@ -135,6 +135,18 @@ namespace
         return bytes;
     }
 
+    // Private data whose root claims more properties than follow its "Bypass".
+    juce::MemoryBlock privateDataWithHugePropertyCount()
+    {
+        juce::MemoryOutputStream out;
+        out.writeString ("JUCEPrivateData");
+        out.writeCompressedInt (0x7fffffff);
+        out.writeString ("Bypass");
+        juce::var (true).writeToStream (out);
+        out.writeCompressedInt (0);
+        return out.getMemoryBlock();
+    }
+
     // Private data whose root holds a chain of single children, far deeper than any
     // tree the wrapper writes.
     juce::MemoryBlock privateDataNestedDeeply (int levels)
@@ -154,12 +166,14 @@ namespace
         return bytes;
     }
 
-    // What loading a damaged state must leave behind.
+    // What loading a damaged state must leave behind, as JUCE's own wrapper leaves it
+    // or, where that one reads outside the bytes, nothing changed.
     enum class Outcome
     {
-        refused,            // setState answers that it did not load; nothing changes
-        blobIgnored,        // the processor got a blob it finds nothing in; nothing changes
-        writtenValuesKept   // the written state's values, with the bypass as it was
+        refused,                // setState answers that it did not load; nothing changes
+        blobIgnored,            // the processor got a blob it finds nothing in; nothing changes
+        writtenValuesKept,      // the written state's values, with the bypass as it was
+        writtenValuesAndBypass  // the written state's values and its bypass
     };
 
     struct DamagedState
@@ -175,17 +189,27 @@ namespace
         const auto size = w.state.getSize();
         const auto privateDataSizeOffset = size - trailerEndSize;
         const auto writtenPrivateDataSize = (juce::uint64) w.privateData.getSize();
+        const auto markerOffset = size - trailerEndSize - writtenPrivateDataSize - privateDataMarkerSize;
 
         const auto presetImage = makePresetImage (w.state);
-        const auto presetListOffset = (size_t) juce::ByteOrder::littleEndianInt64 (static_cast<const char*> (presetImage.getData()) + 40);
-        const auto presetCompEntry = presetListOffset + 8;
+        const auto presetListOffset = HostTests::presetListOffset (presetImage);
+        const auto presetCompEntry = presetListOffset + presetListHeaderSize;
+        const auto presetEntryCount = (juce::uint32) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (presetImage.getData(), presetListOffset + 4));
 
         juce::MemoryBlock identifierRightBehindTheBlob (w.blob);
         identifierRightBehindTheBlob.append ("JUCEPrivateData", 15);
 
+        juce::MemoryBlock secondCompBeyondTheImage (withLittleEndian32 (presetImage, presetListOffset + 4, presetEntryCount + 1));
+        {
+            juce::MemoryOutputStream entry (secondCompBeyondTheImage, true);
+            entry << "Comp";
+            entry.writeInt64 (48);
+            entry.writeInt64 ((juce::int64) presetImage.getSize());
+        }
+
         using O = Outcome;
 
-        return {
+        std::vector<DamagedState> rows {
             // In front of the blob: nothing is read.
             { "VstW header length far beyond the data (found outside)",
               fromHex ("567374577ffffff000000001" + std::string (128, '0')), O::refused },
@@ -195,29 +219,57 @@ namespace
             { "VstW header length beyond the data", withBigEndian32 (w.state, 4, (juce::uint32) size), O::refused },
             { "VstW header length that wraps a signed int", withBigEndian32 (w.state, 4, 0xfffffff8u), O::refused },
             { "bank chunk size negative", withBigEndian32 (w.state, chunkSizeOffset, 0xfffffff0u), O::refused },
-            { "preset image with an entry count far too large", withLittleEndian32 (presetImage, presetListOffset + 4, 0x7fffffffu), O::refused },
             { "preset image whose state entry runs beyond the data",
               withLittleEndian64 (presetImage, presetCompEntry + 12, (juce::uint64) presetImage.getSize()), O::refused },
             { "preset image whose state entry starts far beyond the data",
               withLittleEndian64 (presetImage, presetCompEntry + 4, 0x7ffffffffffffff0ull), O::refused },
+            { "preset image cut inside the state's entry", { presetImage.getData(), presetCompEntry + 12 }, O::refused },
+            { "preset image whose state lost its VstW header length",
+              withBigEndian32 (presetImage, 48 + 4, (juce::uint32) size), O::refused },
 
-            // Behind the blob: the blob is read, the bypass stays as it was.
+            // Behind a preset image's state: the list is walked up to the damage.
+            { "preset image with an entry count one too large", withLittleEndian32 (presetImage, presetListOffset + 4, presetEntryCount + 1), O::writtenValuesAndBypass },
+            { "preset image with an entry count 100 too large", withLittleEndian32 (presetImage, presetListOffset + 4, presetEntryCount + 100), O::writtenValuesAndBypass },
+            { "preset image with an entry count far too large", withLittleEndian32 (presetImage, presetListOffset + 4, 0x7fffffffu), O::writtenValuesAndBypass },
+            { "preset image with a second state entry beyond the data", secondCompBeyondTheImage, O::writtenValuesAndBypass },
+
+            // Behind the blob: the blob is read; the bypass as JUCE finds it.
             { "tiny blob, then a private-data size far beyond the data (found outside)",
               fromHex ("56433221040000003c612f3e000000ffffffffff7f4a5543455072697661746544617461"), O::blobIgnored },
             { "private-data size far too large", withLittleEndian64 (w.state, privateDataSizeOffset, 0x7fffffffffffff00ull), O::writtenValuesKept },
             { "private-data size one beyond the data",
+              withLittleEndian64 (w.state, privateDataSizeOffset, (juce::uint64) (size - chunkOffset - trailerEndSize + 1)), O::writtenValuesKept },
+            { "private-data size that leaves no room for the marker",
               withLittleEndian64 (w.state, privateDataSizeOffset, (juce::uint64) (size - chunkOffset - trailerEndSize - privateDataMarkerSize + 1)), O::writtenValuesKept },
             { "private-data size that puts the trailer's start inside the blob",
               withLittleEndian64 (w.state, privateDataSizeOffset, writtenPrivateDataSize + 10), O::writtenValuesKept },
+            { "private-data size that puts its start inside the marker",
+              withLittleEndian64 (w.state, privateDataSizeOffset, writtenPrivateDataSize + 3), O::writtenValuesKept },
             { "private-data identifier right behind the blob",
               makeComponentState (identifierRightBehindTheBlob, true), O::writtenValuesKept },
-            { "private data with a huge child count",
-              makeComponentState (makeChunk (w.blob, privateDataWithHugeChildCount()), true), O::writtenValuesKept },
-            { "private data nested 100000 levels deep",
-              makeComponentState (makeChunk (w.blob, privateDataNestedDeeply (100000)), true), O::writtenValuesKept },
             { "private data with the bypass stored as text",
               makeComponentState (makeChunk (w.blob, privateDataWithBypass ("yes")), true), O::writtenValuesKept },
+            { "private data with a marker that is not zero", withLittleEndian32 (w.state, markerOffset + 2, 0x5a5a5a5au), O::writtenValuesAndBypass },
+            { "private data with a huge property count behind the bypass",
+              makeComponentState (makeChunk (w.blob, privateDataWithHugePropertyCount()), true), O::writtenValuesAndBypass },
+            { "private data with a huge child count",
+              makeComponentState (makeChunk (w.blob, privateDataWithHugeChildCount()), true), O::writtenValuesAndBypass },
+            { "private data nested 100000 levels deep behind the bypass",
+              makeComponentState (makeChunk (w.blob, privateDataNestedDeeply (100000)), true), O::writtenValuesAndBypass },
         };
+
+        // A private-data size a few bytes short starts the tree inside its type name,
+        // where JUCE still finds the bypass.
+        for (juce::uint64 shortBy = 1; shortBy <= 14; ++shortBy)
+            rows.push_back ({ "private-data size " + juce::String ((int) shortBy) + " too small",
+                              withLittleEndian64 (w.state, privateDataSizeOffset, writtenPrivateDataSize - shortBy), O::writtenValuesAndBypass });
+
+        // A preset image cut anywhere behind its state's entry.
+        for (auto length = presetCompEntryEnd (presetImage); length < presetImage.getSize(); ++length)
+            rows.push_back ({ "preset image cut to " + juce::String ((int) length) + " bytes",
+                              { presetImage.getData(), length }, O::writtenValuesAndBypass });
+
+        return rows;
     }
 
     // Keeps the plug-in prepared and processes the drum pattern a block at a time.
@@ -389,7 +441,7 @@ TEST (ComponentStateLoading, EveryCutStateKeepsWhatItsBlobHolds)
     }
 }
 
-TEST (ComponentStateLoading, DamageInFrontOfTheBlobChangesNothingAndDamageBehindItKeepsTheBlob)
+TEST (ComponentStateLoading, DamageInFrontOfTheBlobChangesNothingAndDamageBehindItKeepsWhatJuceKeeps)
 {
     const auto& w = written();
     LoadingInstance instance;
@@ -404,6 +456,7 @@ TEST (ComponentStateLoading, DamageInFrontOfTheBlobChangesNothingAndDamageBehind
             case Outcome::refused:           instance.expectLoad (row.bytes, { false, w.otherBlob, otherValues() }); break;
             case Outcome::blobIgnored:       instance.expectLoad (row.bytes, { true, w.otherBlob, otherValues() }); break;
             case Outcome::writtenValuesKept: instance.expectLoad (row.bytes, { true, w.blob, offDefaultValues() }); break;
+            case Outcome::writtenValuesAndBypass: instance.expectLoad (row.bytes, { true, w.blob, offDefaultValues(), true }); break;
         }
 
         if (::testing::Test::HasFatalFailure())
@@ -464,9 +517,12 @@ namespace
                                        0x7fffffffffffffffull, 0xffffffffffffffffull };
         // Where the states the plug-in writes keep sizes, offsets and counts: the VstW
         // header length, version and bypass, the bank's byte size and chunk size, a preset
-        // image's chunk-list offset, the private-data size and the private data's child
-        // count; and anywhere.
-        const size_t fields[] = { 4, 8, 12, 20, chunkSizeOffset, 40, 44, bytes.size() - trailerEndSize, bytes.size() - trailerEndSize - 1, anyPosition() };
+        // image's chunk-list offset and entry count, the private-data size and the
+        // private data's child count; and anywhere.
+        const auto presetEntryCount = bytes.size() >= 48 && bytes.compare (0, 4, "VST3") == 0
+                                        ? (size_t) juce::ByteOrder::littleEndianInt (bytes.data() + 40) + 4 : anyPosition();
+        const size_t fields[] = { 4, 8, 12, 20, chunkSizeOffset, 40, 44, presetEntryCount,
+                                  bytes.size() - trailerEndSize, bytes.size() - trailerEndSize - 1, anyPosition() };
 
         switch (random() % 7)
         {
@@ -525,9 +581,10 @@ namespace
     }
 }
 
-// Whole component states (header, bank, blob and trailer), mutated from states that
-// read, through the bundle. A refused state must leave the plug-in as it was, and a
-// state whose changes all lie behind its blob must load the blob's values.
+// Whole component states (header, bank, blob and trailer) and preset images around
+// them, mutated from states that read, through the bundle. A refused state must leave
+// the plug-in as it was, and a state whose changes all lie behind its blob (in a
+// preset image, behind its state's entry) must load the blob's values.
 TEST (ComponentStateLoading, MutatedStatesNeverCrashAndRefusedOnesChangeNothing)
 {
     const auto& w = written();
@@ -538,15 +595,20 @@ TEST (ComponentStateLoading, MutatedStatesNeverCrashAndRefusedOnesChangeNothing)
     struct Seed
     {
         juce::MemoryBlock bytes;
-        size_t blobEnd;                 // 0: the blob is not followed by the trailer alone
+        size_t intactEnd;               // a state whose bytes up to here are as written loads
+                                        // its blob: the blob's end, or a preset image's end
+                                        // of its state's entry
         juce::MemoryBlock loadedBlob;   // the processor's blob after loading it over the other values
     };
 
+    const auto defaultLoaded = reference.blobAfterLoading (w.otherBlob, defaultBlob.getData(), defaultBlob.getSize());
+    const auto image = makePresetImage (w.state), defaultImage = makePresetImage (w.defaultState);
+
     const Seed seeds[] = {
         { w.state, chunkOffset + w.blob.getSize(), w.blob },
-        { w.defaultState, chunkOffset + defaultBlob.getSize(),
-          reference.blobAfterLoading (w.otherBlob, defaultBlob.getData(), defaultBlob.getSize()) },
-        { makePresetImage (w.state), 0, {} },
+        { w.defaultState, chunkOffset + defaultBlob.getSize(), defaultLoaded },
+        { image, presetCompEntryEnd (image), w.blob },
+        { defaultImage, presetCompEntryEnd (defaultImage), defaultLoaded },
         { makeChunk (w.blob, bypassOnly), w.blob.getSize(), w.blob },
         { makeComponentState (makeChunk (w.blob, privateDataNestedDeeply (3)), false), chunkOffset + w.blob.getSize(), w.blob },
     };
@@ -568,8 +630,8 @@ TEST (ComponentStateLoading, MutatedStatesNeverCrashAndRefusedOnesChangeNothing)
         for (auto changes = 1 + random() % 3; changes > 0; --changes)
             mutate (bytes, random);
 
-        const auto onlyBehindTheBlob = seed.blobEnd > 0 && bytes.size() >= seed.blobEnd
-                                    && std::memcmp (bytes.data(), seed.bytes.getData(), seed.blobEnd) == 0;
+        const auto onlyBehindTheBlob = bytes.size() >= seed.intactEnd
+                                    && std::memcmp (bytes.data(), seed.bytes.getData(), seed.intactEnd) == 0;
 
         // From other values, so that a load that misses the blob shows.
         if (onlyBehindTheBlob)

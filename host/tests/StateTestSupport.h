@@ -158,28 +158,49 @@ namespace HostTests
     }
 
     // A "VST3" preset image, as a host passes a whole .vstpreset file: a header with
-    // the chunk list's offset, the component state, a controller chunk and the list.
+    // the chunk list's offset, the component state, a controller chunk, a meta-info
+    // chunk and the list with an entry for each.
     inline juce::MemoryBlock makePresetImage (const juce::MemoryBlock& componentState)
     {
         constexpr juce::int64 headerSize = 48;
         const juce::MemoryBlock controllerState ("ctrl", 4);
-        const auto listOffset = headerSize + (juce::int64) componentState.getSize() + (juce::int64) controllerState.getSize();
+        const juce::MemoryBlock metaInfo ("<MetaInfo/>", 11);
 
         juce::MemoryOutputStream out;
         out << "VST3";
         out.writeInt (1);
         out.writeRepeatedByte ('0', 32);    // class ID in ASCII
-        out.writeInt64 (listOffset);
-        out << componentState << controllerState;
+        out.writeInt64 (headerSize + (juce::int64) (componentState.getSize() + controllerState.getSize() + metaInfo.getSize()));
+        out << componentState << controllerState << metaInfo;
 
         out << "List";
-        out.writeInt (2);
-        out << "Comp";
-        out.writeInt64 (headerSize);
-        out.writeInt64 ((juce::int64) componentState.getSize());
-        out << "Cont";
-        out.writeInt64 (headerSize + (juce::int64) componentState.getSize());
-        out.writeInt64 ((juce::int64) controllerState.getSize());
+        out.writeInt (3);
+        const std::pair<const char*, const juce::MemoryBlock*> entries[] =
+            { { "Comp", &componentState }, { "Cont", &controllerState }, { "Info", &metaInfo } };
+        auto offset = headerSize;
+
+        for (const auto& [id, chunk] : entries)
+        {
+            out << id;
+            out.writeInt64 (offset);
+            out.writeInt64 ((juce::int64) chunk->getSize());
+            offset += (juce::int64) chunk->getSize();
+        }
+
         return out.getMemoryBlock();
+    }
+
+    // Where a preset image's chunk list starts, and where its first entry (the
+    // component state's "Comp") ends.
+    inline size_t presetListOffset (const juce::MemoryBlock& presetImage)
+    {
+        return (size_t) juce::ByteOrder::littleEndianInt64 (static_cast<const char*> (presetImage.getData()) + 40);
+    }
+
+    constexpr size_t presetListHeaderSize = 8, presetListEntrySize = 20;
+
+    inline size_t presetCompEntryEnd (const juce::MemoryBlock& presetImage)
+    {
+        return presetListOffset (presetImage) + presetListHeaderSize + presetListEntrySize;
     }
 }
