@@ -14,76 +14,6 @@ namespace StateBlobReader
         // The first four bytes of every blob that JUCE's copyXmlToBinary writes.
         constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 
-        // One character as JUCE's UTF-8 reading decodes it (CharPointer_UTF8::getAndAdvance):
-        // the lead byte's high bits say how many continuation bytes may follow, and the
-        // first byte that is not one ends the character early. A lone continuation byte
-        // stands for its low seven bits.
-        struct DecodedCharacter
-        {
-            std::uint32_t codePoint = 0;
-            size_t numBytes = 1;
-            size_t numBytesAnnounced = 1;   // what the lead byte says: JUCE's parser steps
-                                            // over these without looking at them
-        };
-
-        DecodedCharacter decodeCharacter (std::string_view text, size_t position) noexcept
-        {
-            const auto lead = (unsigned char) text[position];
-            DecodedCharacter c;
-            c.codePoint = lead;
-
-            if (lead < 0x80)
-                return c;
-
-            std::uint32_t mask = 0x7f, bit = 0x40;
-
-            for (; (lead & bit) != 0 && bit > 0x08; bit >>= 1)
-            {
-                mask >>= 1;
-                ++c.numBytesAnnounced;
-            }
-
-            c.codePoint = lead & mask;
-
-            for (; c.numBytes < c.numBytesAnnounced && position + c.numBytes < text.size(); ++c.numBytes)
-            {
-                const auto next = (unsigned char) text[position + c.numBytes];
-
-                if ((next & 0xc0) != 0x80)
-                    break;
-
-                c.codePoint = (c.codePoint << 6) | (next & 0x3fu);
-            }
-
-            return c;
-        }
-
-        void appendUtf8 (std::string& text, std::uint32_t codePoint)
-        {
-            if (codePoint < 0x80)
-            {
-                text += (char) codePoint;
-            }
-            else if (codePoint < 0x800)
-            {
-                text += (char) (0xc0 | (codePoint >> 6));
-                text += (char) (0x80 | (codePoint & 0x3f));
-            }
-            else if (codePoint < 0x10000)
-            {
-                text += (char) (0xe0 | (codePoint >> 12));
-                text += (char) (0x80 | ((codePoint >> 6) & 0x3f));
-                text += (char) (0x80 | (codePoint & 0x3f));
-            }
-            else
-            {
-                text += (char) (0xf0 | (codePoint >> 18));
-                text += (char) (0x80 | ((codePoint >> 12) & 0x3f));
-                text += (char) (0x80 | ((codePoint >> 6) & 0x3f));
-                text += (char) (0x80 | (codePoint & 0x3f));
-            }
-        }
-
         bool startsWith (std::string_view text, size_t position, std::string_view prefix) noexcept
         {
             return text.substr (position, prefix.size()) == prefix;
@@ -194,28 +124,39 @@ namespace StateBlobReader
 
         for (size_t position = 0; position < text.size();)
         {
-            const auto c = decodeCharacter (text, position);
+            // JUCE's own reading: getAndAdvance decodes a character and stops at the
+            // first byte that does not continue it; the parser's ++ steps over every
+            // byte the lead byte announces without looking at them. Neither reads
+            // beyond the lead byte's announced bytes, which are checked to be there.
+            const juce::CharPointer_UTF8 character (text.data() + position);
+            auto stepped = character, decoded = character;
+            ++stepped;
 
-            // JUCE's parser steps over the bytes a lead byte announces, and here they
-            // would take it past the end of the text.
-            if (c.numBytesAnnounced > text.size() - position)
+            const auto numBytesAnnounced = (size_t) (stepped.getAddress() - character.getAddress());
+
+            // Here the parser would step past the end of the text.
+            if (numBytesAnnounced > text.size() - position)
                 return std::nullopt;
 
+            const auto codePoint = (std::uint32_t) decoded.getAndAdvance();
+
             // JUCE's reading ends at a zero character.
-            if (c.codePoint == 0)
+            if (codePoint == 0)
                 break;
 
-            const auto isSurrogate = c.codePoint >= 0xd800 && c.codePoint <= 0xdfff;
-            appendUtf8 (mended, isSurrogate || c.codePoint > 0x10ffff ? 0xfffdu : c.codePoint);
+            const auto isSurrogate = codePoint >= 0xd800 && codePoint <= 0xdfff;
+            char encoded[4];
+            juce::CharPointer_UTF8 writer (encoded);
+            writer.write ((juce::juce_wchar) (isSurrogate || codePoint > 0x10ffff ? 0xfffdu : codePoint));
+            mended.append (encoded, (size_t) (writer.getAddress() - encoded));
 
-            // JUCE's parser skips white space by the bytes each lead byte announces, so
-            // white space read from a lead byte short of its continuation bytes takes
-            // the bytes behind it along: with the high bit of its "M" flipped, "dbMS="
-            // reads as the attribute "db", since the "M" turns into a carriage return
-            // that takes the "S" with it. Which characters are white space is JUCE's
-            // (and the host's locale's) choice.
-            const auto isWhiteSpace = juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) c.codePoint);
-            position += isWhiteSpace ? c.numBytesAnnounced : c.numBytes;
+            // JUCE's parser skips white space with ++, so white space read from a lead
+            // byte short of its continuation bytes takes the bytes behind it along: with
+            // the high bit of its "M" flipped, "dbMS=" reads as the attribute "db", since
+            // the "M" turns into a carriage return that takes the "S" with it. Which
+            // characters are white space is JUCE's (and the host's locale's) choice.
+            const auto isWhiteSpace = juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) codePoint);
+            position += (size_t) ((isWhiteSpace ? stepped : decoded).getAddress() - character.getAddress());
         }
 
         return mended;
