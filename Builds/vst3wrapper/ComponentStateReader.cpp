@@ -431,24 +431,17 @@ namespace ComponentStateReader
         }
     }
 
+    // Every reader appends only what it returns true for, so a refused state appends
+    // nothing.
     bool read (const void* data, std::size_t size, std::vector<Load>& loads)
     {
         const Bytes state { static_cast<const std::uint8_t*> (data), size };
-        std::vector<Load> found;
 
-        const auto isSound = [&]
-        {
-            if (startsWith (state, "VstW"))  return readVstwState (state, found);
-            if (startsWith (state, "CcnK"))  return readBank (state, found);
-            if (startsWith (state, "VST3"))  return readPresetImage (state, found);
+        if (startsWith (state, "VstW"))  return readVstwState (state, loads);
+        if (startsWith (state, "CcnK"))  return readBank (state, loads);
+        if (startsWith (state, "VST3"))  return readPresetImage (state, loads);
 
-            found.push_back (readChunk (state));
-            return true;
-        }();
-
-        if (isSound)
-            loads.insert (loads.end(), found.begin(), found.end());
-
-        return isSound;
+        loads.push_back (readChunk (state));
+        return true;
     }
 }
